@@ -1,0 +1,244 @@
+#include "core/game_app.h"
+
+#include <new>
+
+#include "core/boot_states.h"
+#include "core/debug_log.h"
+#include "core/debug_properties.h"
+#include "core/random.h"
+#include "core/save_file.h"
+#include "menus/career.h"
+#include "menus/pause_menu.h"
+#include "net/net_link.h"
+#include "net/score_client.h"
+#include "platform/platform.h"
+#include "race/race_session.h"
+#include "scene/engine3d.h"
+
+namespace core {
+namespace {
+
+GameApp*& appSlot() {
+    static GameApp* app = nullptr;
+    return app;
+}
+
+// Frees every owned object; releaseAll saves first.
+void releaseObjects(GameApp& app) {
+    app.states.clearStates();
+    app.states.setFallbackState(nullptr);
+    app.fallbackState.reset();
+    if (app.raceSession) {
+        race::unloadRaceSession(*app.raceSession);
+        app.raceSession.reset();
+    }
+    for (auto pool = app.skidMarkPools.rbegin(); pool != app.skidMarkPools.rend(); ++pool) {
+        race::destroySkidMarkPool(*pool);
+    }
+    scene::destroyEngine3D();
+    if (app.career) {
+        app.career->destroyCareer();
+        app.career.reset();
+    }
+    app.textManager.reset();
+    app.link.reset();
+    app.twoPlayerRace = false;
+    app.scoreClient.reset();
+    // The music stops before its player goes, also when the window was
+    // closed rather than quit from the menus.
+    audio::stopMusic(app);
+    app.musicPlayer.reset();
+}
+
+void tearDown(GameApp& app) {
+    releaseDebugProperties();
+    race::releaseReplayRecorder(app.replayRecorder);
+    app.soundEffects.destroySoundEffects();
+}
+
+// Stops effects and the music; the remembered track survives only when
+// asked to, so that the return of the focus can start it again.
+void stopSound(GameApp& app, bool keepTrack) {
+    const int32_t track = app.musicTrack;
+    app.soundEffects.stopAllEffects();
+    if (app.musicPlaying) {
+        app.musicTrack = -1;
+        if (app.musicPlayer) {
+            app.musicPlayer->stopMusicPlayer();
+        }
+        app.musicPlaying = false;
+    }
+    if (keepTrack) {
+        app.musicTrack = track;
+    }
+}
+
+}  // namespace
+
+void fillEasingTables(EasingTables& tables) {
+    for (int32_t i = 0; i < EasingTables::kSize; ++i) {
+        tables.easeOut[i] = static_cast<uint16_t>(2 * i - ((i + ((i * i) >> 12)) >> 1));
+        if (i < 2048) {
+            const int32_t d = 2 * i;
+            tables.easeInOut[i] = static_cast<uint16_t>((d + ((d * d) >> 12)) >> 2);
+        } else {
+            const int32_t j = 2 * i - 4096;
+            tables.easeInOut[i] = static_cast<uint16_t>((((4 * i - 8192) - ((j + ((j * j) >> 12)) >> 1)) >> 1) + 2048);
+        }
+        tables.easeIn[i] = static_cast<uint16_t>((i * i) >> 12);
+    }
+}
+
+GameApp::GameApp() {
+    soundEffects.initSoundEffects();
+    musicPlayer.reset(new (std::nothrow) audio::MusicPlayer());
+}
+
+GameApp::~GameApp() = default;
+
+GameApp* getApp() {
+    return appSlot();
+}
+
+GameApp* startGameApp() {
+    appSlot() = new GameApp();
+    return appSlot();
+}
+
+void endGameApp() {
+    if (GameApp* app = appSlot()) {
+        destroyGameApp(*app);
+        delete app;
+        appSlot() = nullptr;
+    }
+}
+
+void abandonGameApp() {
+    if (GameApp* app = appSlot()) {
+        releaseObjects(*app);
+        tearDown(*app);
+        delete app;
+        appSlot() = nullptr;
+    }
+}
+
+int32_t initGameApp(GameApp& app) {
+    uiRandom().seed = platform::tickCount();
+    raceRandom().seed = platform::tickCount();
+    if (!scene::createEngine3D()) {
+        return kErrorEngine;
+    }
+    app.fallbackState.reset(new FallbackState(app));
+    if (!app.fallbackState) {
+        return kErrorMemory;
+    }
+    app.states.setFallbackState(app.fallbackState.get());
+    app.raceCar[0] = 1;
+    app.scoreClient.reset(new net::ScoreClient());
+    if (!app.scoreClient) {
+        return kErrorMemory;
+    }
+    app.scoreClient->clearScoreList();
+    if (app.scoreClient->userIdEmpty()) {
+        net::makeUserId(app.scoreClient->userId);
+    }
+    race::initReplayRecorder(app.replayRecorder);
+    return 0;
+}
+
+int32_t loadBootResources(GameApp& app) {
+    struct PoolSpec {
+        int32_t trails, points, textureId, spacing;
+        float halfWidth;
+    };
+    static constexpr PoolSpec kPools[3] = {
+        {8, 60, 30921, 450, 20.0f}, {4, 10, 30922, 30, 10.0f}, {1, 60, 30923, 1, 60.0f}};
+    for (size_t i = 0; i < app.skidMarkPools.size(); ++i) {
+        const PoolSpec& p = kPools[i];
+        if (!race::createSkidMarkPool(app.skidMarkPools[i], p.trails, p.points, p.textureId, p.spacing,
+                                      p.halfWidth, 15)) {
+            return kErrorSkidMarks;
+        }
+    }
+    app.aiProfileTable = app.aiProfiles.data();
+    app.aiValues = {85, 0, 90, 80, 0, 50, 78, 0, 30};
+    fillEasingTables(app.easingTables);
+    app.states.pushState(new SplashState(app));
+    app.aiWords = {90, 90, 90, 50, 30};
+    return 0;
+}
+
+void tickFrame(GameApp& app) {
+    ++app.updateCount;
+    app.tickTime = platform::tickCount();
+    latchKeys(app.keyState);
+    if (app.link) {
+        app.link->update();
+    }
+    if (!app.states.empty()) {
+        GameState* state = app.states.top();
+        uint64_t token = app.states.topToken();
+        // Copied out first: a handler that queues an event must not
+        // overwrite the ones still waiting to be handed on.
+        std::array<StateEvent, EventQueue::kCapacity> events;
+        const int32_t count = app.events.take(events);
+        for (int32_t i = count - 1; i >= 0; --i) {
+            state->onCommand(events[i].id, events[i].flags);
+            if (app.states.topToken() != token) {
+                state = app.states.top();  // the rest are dropped
+                token = app.states.topToken();
+                break;
+            }
+        }
+        if (state != nullptr) {
+            state->update();
+            if (app.states.topToken() == token) {
+                scene::Engine3D* engine = scene::engine3D();
+                if (engine != nullptr) {
+                    engine->beginFrame3D();
+                }
+                state->draw();
+                if (engine != nullptr) {
+                    engine->endFrame3D();
+                }
+            }
+        }
+    }
+    if (app.tapCountdown > 0) {
+        --app.tapCountdown;
+    }
+}
+
+void onDeactivate(GameApp& app) {
+    const GameState* top = app.states.top();
+    const bool racing = top != nullptr && top->isKind(kKindRaceState) && app.raceSession && app.raceSession->phase == 0;
+    if (racing) {
+        if (app.twoPlayerRace && app.link) {
+            if (app.link->isHost) {
+                race::broadcastPause(*app.raceSession, true);
+            } else {
+                race::requestPause(*app.raceSession, true);
+            }
+        }
+        app.pauseMessageTime = 0;
+    }
+    clearKeys(app.keyState);
+    if (racing) {
+        app.states.pushState(menus::createPauseMenuScreen(app));
+        stopSound(app, false);  // the pause menu decides what plays next
+    } else {
+        stopSound(app, true);
+    }
+}
+
+void releaseAll(GameApp& app) {
+    saveGame(app, false);
+    releaseObjects(app);
+}
+
+void destroyGameApp(GameApp& app) {
+    releaseAll(app);
+    tearDown(app);
+}
+
+}  // namespace core

@@ -1,0 +1,32 @@
+#pragma once
+// The program entry and the window's messages.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace core {
+
+// Values of the program run, alive from the entry to its end.
+struct ProgramState {
+    std::string folder;  // the executable's folder, ending in '/'
+    bool paused = false;  // from the loss of the focus to its return: no ticks
+    uint8_t autoRotation = 0;  // the "AutoOrientation" byte read at start
+    bool autoRotationRead = false;  // written back only when it was read
+};
+
+ProgramState& program();
+
+// The whole program run; its exit code.
+int WinMain();
+void windowProc(const platform::Message& message);
+
+void initModulePaths();
+// A data file's path: the program folder followed by the name.
+std::string programPath(const char* name);
+
+uint8_t readAutoOrientation(bool& found);
+void writeAutoOrientation(uint32_t value);
+
+}  // namespace core

@@ -1,0 +1,97 @@
+#include "core/state_stack.h"
+
+#include "core/debug_log.h"
+#include "core/game_state.h"
+
+namespace core {
+
+StateStack::~StateStack() {
+    // States left on the stack are deleted without leave(): the program is
+    // ending and GameApp has already cleared the stack in an orderly way.
+    for (int32_t i = stateTop; i >= 0; --i) {
+        if (slots[i] != fallbackState) {
+            delete slots[i];
+        }
+    }
+}
+
+void StateStack::place(GameState* state) {
+    ++stateTop;
+    slots[stateTop] = state;
+    tokens[stateTop] = ++placements;
+    state->enter();
+}
+
+void StateStack::removeTop() {
+    GameState* state = slots[stateTop];
+    slots[stateTop] = nullptr;
+    --stateTop;
+    state->leave();
+    if (state != fallbackState) {
+        delete state;
+    }
+}
+
+void StateStack::pushState(GameState* state) {
+    if (state == nullptr) {
+        clearStates();
+        state = fallbackState;
+        if (state == nullptr) {
+            return;
+        }
+    }
+    if (size() >= kCapacity) {
+        reportMisuse("pushState: the state stack is full (%d states)\n", kCapacity);
+        if (state != fallbackState) {
+            delete state;
+        }
+        return;
+    }
+    place(state);
+}
+
+void StateStack::changeState(GameState* state) {
+    if (empty()) {
+        reportMisuse("changeState: the state stack is empty\n");
+        if (state != fallbackState) {
+            delete state;
+        }
+        return;
+    }
+    removeTop();
+    pushState(state);
+}
+
+void StateStack::popState() {
+    if (empty()) {
+        reportMisuse("popState: the state stack is empty\n");
+        return;
+    }
+    removeTop();
+    if (!empty()) {
+        top()->resume();
+    }
+}
+
+void StateStack::clearStates() {
+    while (!empty()) {
+        popState();
+    }
+}
+
+void EventQueue::queueStateEvent(int32_t id, int32_t flags) {
+    if (eventCount < kCapacity) {
+        events[eventCount++] = {id, flags};
+    }
+}
+
+int32_t EventQueue::take(std::array<StateEvent, kCapacity>& out) {
+    const int32_t n = eventCount;
+    for (int32_t i = 0; i < n; ++i) {
+        out[i] = events[i];
+    }
+    eventCount = 0;
+    return n;
+}
+
+}  // namespace core

@@ -1,0 +1,24 @@
+#pragma once
+// The race under way, as the application core sees it.
+
+#include <cstdint>
+
+#include "core/alloc_hooks.h"
+
+namespace race {
+
+class RaceSession : public core::HookAllocated {
+public:
+    int32_t phase = 0;           // 0 while the race runs, above 0 once past racing
+    int32_t countdownTicks = 0;  // above 0 while the start countdown runs
+    int32_t lightX = 32768;      // the scene's light direction, Q15
+    int32_t lightY = 0;
+};
+
+// Deletes everything the race loaded; the caller frees the session.
+void unloadRaceSession(RaceSession& session);
+// The host sends the pause message to every player; a client to the host.
+void broadcastPause(RaceSession& session, bool paused);
+void requestPause(RaceSession& session, bool paused);
+
+}  // namespace race

@@ -1,0 +1,24 @@
+#pragma once
+// The replay recorder embedded in GameApp.
+
+#include <cstdint>
+#include <vector>
+
+namespace race {
+
+struct ReplayRecorder {
+    std::vector<uint8_t> inputLog;     // 65,536 bytes
+    std::vector<uint8_t> settingsLog;  // 65,536 bytes
+    std::vector<uint8_t> runLogA;      // 512 bytes
+    std::vector<uint8_t> runLogB;      // 512 bytes
+    int32_t capacity = 0;
+    uint32_t seed = 0;
+    uint32_t settingsWord = 0;
+    int32_t readPositionA = 0;
+    int32_t readPositionB = 0;
+};
+
+void initReplayRecorder(ReplayRecorder& recorder);
+void releaseReplayRecorder(ReplayRecorder& recorder);
+
+}  // namespace race

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "core/random.h"
+
+namespace {
+
+TEST(RandomTest, OneDrawTakesTwoGeneratorSteps) {
+    core::RandomStream stream{0};
+    const uint32_t once = 0u * 1664525u + 1013904223u;
+    const uint32_t twice = once * 1664525u + 1013904223u;
+    EXPECT_EQ(stream.next(), twice >> 16);
+    EXPECT_EQ(stream.seed, twice);
+}
+
+TEST(RandomTest, KnownSequenceFromSeedOne) {
+    // Computed by hand from the generator: two steps per draw, upper 16 bits.
+    core::RandomStream stream{1};
+    uint32_t seed = 1;
+    for (int i = 0; i < 5; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        seed = seed * 1664525u + 1013904223u;
+        EXPECT_EQ(stream.next(), seed >> 16);
+    }
+}
+
+TEST(RandomTest, RangeCases) {
+    struct Case {
+        int32_t lo, hi;
+    };
+    for (const Case c : {Case{5, 5}, Case{0, 9}, Case{-3, 3}, Case{INT_MIN, INT_MAX}, Case{0, 100000}}) {
+        core::RandomStream stream{12345};
+        for (int i = 0; i < 200; ++i) {
+            const int32_t v = stream.range(c.lo, c.hi);
+            EXPECT_GE(v, c.lo);
+            EXPECT_LE(v, c.hi);
+        }
+    }
+    core::RandomStream a{99};
+    core::RandomStream b{99};
+    EXPECT_EQ(a.range(10, 19), 10 + static_cast<int32_t>(b.next() % 10));
+}
+
+TEST(RandomTest, AnEmptyRangeAnswersLoWithoutDividingByZero) {
+    core::RandomStream stream{7};
+    EXPECT_EQ(stream.range(10, 3), 10);
+    core::raceRandom().seed = 1;
+    core::uiRandom().seed = 1;
+    EXPECT_EQ(core::raceRandomRange(4, 4), 4);
+    EXPECT_EQ(core::uiRandomRange(4, 2), 4);
+}
+
+TEST(RandomTest, TheTwoStreamsAreIndependent) {
+    core::raceRandom().seed = 5;
+    core::uiRandom().seed = 5;
+    const int32_t race = core::raceRandomRange(0, 1000);
+    core::uiRandomRange(0, 1000);
+    core::uiRandomRange(0, 1000);
+    core::raceRandom().seed = 5;
+    EXPECT_EQ(core::raceRandomRange(0, 1000), race);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "support/app_fixture.h"
+
+#include "core/display.h"
+#include "core/input.h"
+#include "core/program.h"
+#include "platform/headless.h"
+
+namespace testing_support {
+
+void resetProgramState() {
+    platform::headless::reset();
+    core::stylus() = core::Stylus{};
+    core::display() = core::Display{};
+    core::program() = core::ProgramState{};
+}
+
+void AppFixture::SetUp() {
+    resetProgramState();
+    app_ = core::startGameApp();
+    ASSERT_NE(app_, nullptr);
+    ASSERT_EQ(core::initGameApp(*app_), 0);
+}
+
+void AppFixture::TearDown() {
+    core::endGameApp();
+    app_ = nullptr;
+}
+
+}  // namespace testing_support

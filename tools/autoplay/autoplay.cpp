@@ -1,0 +1,187 @@
+// The headless runner: runs the real game without a display for a number of
+// ticks, feeds it stylus taps and drags, writes chosen frames as PNG files
+// and prints a line each time the top state changes.
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "common/png_writer.h"
+#include "core/display.h"
+#include "core/game_app.h"
+#include "core/program.h"
+#include "platform/headless.h"
+
+namespace {
+
+using platform::Message;
+using platform::MessageType;
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: autoplay [--dir DIR] [--ticks N] [--rotation 0|1|2|4]\n"
+                 "                [--tap TICK:X,Y] [--drag TICK:X1,Y1:X2,Y2:STEPS] [--shot TICK:FILE.png]\n"
+                 "Positions are game pixels; a leading 'w' (w10,20) gives window pixels.\n");
+}
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool window = false;
+};
+
+bool parsePoint(const char*& text, Point& p) {
+    p.window = *text == 'w';
+    if (p.window) {
+        ++text;
+    }
+    char* end = nullptr;
+    p.x = static_cast<int>(std::strtol(text, &end, 10));
+    if (end == text || *end != ',') {
+        return false;
+    }
+    text = end + 1;
+    p.y = static_cast<int>(std::strtol(text, &end, 10));
+    if (end == text) {
+        return false;
+    }
+    text = end;
+    return true;
+}
+
+bool parseTick(const char*& text, uint32_t& tick) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != ':' || value < 0) {
+        return false;
+    }
+    tick = static_cast<uint32_t>(value);
+    text = end + 1;
+    return true;
+}
+
+// Game pixels to window pixels: the inverse of the game's stylus mapping.
+Message penAt(MessageType type, const Point& p, uint32_t rotation) {
+    if (p.window) {
+        return {type, p.x, p.y, 0};
+    }
+    const int gameHeight = core::display().gameHeight;
+    if (rotation == 0) {
+        return {type, 2 * ((gameHeight - 1) - p.y), 2 * p.x, 0};
+    }
+    return {type, 2 * p.x, 2 * p.y, 0};
+}
+
+std::string stateName(const core::GameState* state) {
+    if (state == nullptr) {
+        return "(empty)";
+    }
+    int status = 0;
+    const char* mangled = typeid(*state).name();
+    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                          &std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    const size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::headless::reset();
+    uint32_t ticks = 300;
+    uint32_t rotation = 1;
+    std::map<uint32_t, std::string> shots;
+    struct Pending {
+        uint32_t tick;
+        MessageType type;
+        Point point;
+    };
+    std::vector<Pending> pens;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) {
+            usage();
+            return 2;
+        }
+        const char* value = argv[++i];
+        bool ok = true;
+        if (option == "--dir") {
+            platform::headless::setProgramFolder(value);
+        } else if (option == "--ticks") {
+            ticks = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+        } else if (option == "--rotation") {
+            rotation = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+            ok = rotation == 0 || rotation == 1 || rotation == 2 || rotation == 4;
+        } else if (option == "--tap") {
+            uint32_t tick = 0;
+            Point p;
+            ok = parseTick(value, tick) && parsePoint(value, p) && *value == '\0';
+            pens.push_back({tick, MessageType::PenDown, p});
+            pens.push_back({tick + 1, MessageType::PenUp, p});
+        } else if (option == "--drag") {
+            uint32_t tick = 0;
+            Point from;
+            Point to;
+            ok = parseTick(value, tick) && parsePoint(value, from) && *value++ == ':' && parsePoint(value, to) &&
+                 *value++ == ':';
+            const long steps = ok ? std::strtol(value, nullptr, 10) : 0;
+            ok = ok && steps > 0;
+            pens.push_back({tick, MessageType::PenDown, from});
+            for (long s = 1; ok && s <= steps; ++s) {
+                Point p = from;
+                p.x = from.x + static_cast<int>((to.x - from.x) * s / steps);
+                p.y = from.y + static_cast<int>((to.y - from.y) * s / steps);
+                pens.push_back({tick + static_cast<uint32_t>(s), MessageType::PenMove, p});
+            }
+            pens.push_back({tick + static_cast<uint32_t>(steps) + 1, MessageType::PenUp, to});
+        } else if (option == "--shot") {
+            uint32_t tick = 0;
+            ok = parseTick(value, tick) && *value != '\0';
+            shots[tick] = value;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "autoplay: bad option %s %s\n", option.c_str(), argv[i]);
+            usage();
+            return 2;
+        }
+    }
+
+    platform::setDisplayRotation(rotation);
+    for (const Pending& pen : pens) {
+        platform::headless::scheduleMessage(pen.tick, penAt(pen.type, pen.point, rotation));
+    }
+    platform::headless::scheduleMessage(ticks, {MessageType::Destroy, 0, 0, 0});
+
+    std::string lastState;
+    int failures = 0;
+    platform::headless::setPresentHook([&](const uint16_t* pixels, int width, int height) {
+        const uint32_t tick = platform::headless::presentedFrames();
+        if (const core::GameApp* app = core::getApp()) {
+            const std::string name = stateName(app->states.top());
+            if (name != lastState) {
+                std::printf("tick %u: %s\n", tick, name.c_str());
+                lastState = name;
+            }
+        }
+        const auto shot = shots.find(tick);
+        if (shot != shots.end() && !tools::writePng565(shot->second, pixels, width, height)) {
+            std::fprintf(stderr, "autoplay: cannot write %s\n", shot->second.c_str());
+            ++failures;
+        }
+    });
+
+    const int code = core::WinMain();
+    std::printf("ended after %u ticks with code %d\n", platform::headless::presentedFrames(), code);
+    std::fflush(stdout);
+    return code != 0 ? code : (failures != 0 ? 1 : 0);
+}
