@@ -2,8 +2,8 @@
 
 namespace core {
 
-bool DebugPropertyTable::registerDebugProperty(int32_t type, const char* label, const char* key,
-                                               int32_t defaultValue, int32_t minimum, int32_t maximum) {
+bool DebugPropertyTable::registerDebugProperty(int32_t type, const char* label, const char* key, int32_t defaultValue,
+                                               int32_t minimum, int32_t maximum) {
     if (properties.size() >= kCapacity) {
         return false;
     }
@@ -34,13 +34,12 @@ DebugPropertyTable& debugProperties() {
 
 void registerBuiltInDebugProperties() {
     static constexpr const char* kOffsetKeys[7][2] = {
-        {"GENOFF_X0", "GENOFF_Y0"}, {"GENOFF_X1", "GENOFF_Y1"}, {"GENOFF_X2", "GENOFF_Y2"},
-        {"GENOFF_X3", "GENOFF_Y3"}, {"GENOFF_X4", "GENOFF_Y4"}, {"GENOFF_X5", "GENOFF_Y5"},
-        {"GENOFF_X6", "GENOFF_Y6"}};
-    static constexpr const char* kOffsetLabels[7][2] = {
-        {"gen.off x0", "gen.off y0"}, {"gen.off x1", "gen.off y1"}, {"gen.off x2", "gen.off y2"},
-        {"gen.off x3", "gen.off y3"}, {"gen.off x4", "gen.off y4"}, {"gen.off x5", "gen.off y5"},
-        {"gen.off x6", "gen.off y6"}};
+        {"GENOFF_X0", "GENOFF_Y0"}, {"GENOFF_X1", "GENOFF_Y1"}, {"GENOFF_X2", "GENOFF_Y2"}, {"GENOFF_X3", "GENOFF_Y3"},
+        {"GENOFF_X4", "GENOFF_Y4"}, {"GENOFF_X5", "GENOFF_Y5"}, {"GENOFF_X6", "GENOFF_Y6"}};
+    static constexpr const char* kOffsetLabels[7][2] = {{"gen.off x0", "gen.off y0"}, {"gen.off x1", "gen.off y1"},
+                                                        {"gen.off x2", "gen.off y2"}, {"gen.off x3", "gen.off y3"},
+                                                        {"gen.off x4", "gen.off y4"}, {"gen.off x5", "gen.off y5"},
+                                                        {"gen.off x6", "gen.off y6"}};
     DebugPropertyTable& table = debugProperties();
     for (int i = 0; i < 7; ++i) {
         table.registerDebugProperty(2, kOffsetLabels[i][0], kOffsetKeys[i][0], 0, -640, 640);

@@ -26,8 +26,8 @@ public:
 
     // Fills a property from its defaults and appends it; false when the
     // table is full (bounded: the table never grows past its capacity).
-    bool registerDebugProperty(int32_t type, const char* label, const char* key, int32_t defaultValue,
-                               int32_t minimum, int32_t maximum);
+    bool registerDebugProperty(int32_t type, const char* label, const char* key, int32_t defaultValue, int32_t minimum,
+                               int32_t maximum);
     const DebugProperty* find(std::string_view key) const;
     size_t size() const { return properties.size(); }
     const DebugProperty& operator[](size_t i) const { return properties[i]; }

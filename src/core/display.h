@@ -15,8 +15,8 @@ struct Display {
     int32_t gameHeight = kLandscapeHeight;
     uint32_t displayOrientation = 0;  // what the display last reported: 0, 1, 2 or 4
 
-    std::vector<uint16_t> backBuffer;    // gameWidth x gameHeight, RGB565
-    std::vector<uint16_t> windowFrame;   // what reaches the window
+    std::vector<uint16_t> backBuffer;   // gameWidth x gameHeight, RGB565
+    std::vector<uint16_t> windowFrame;  // what reaches the window
     int32_t windowFrameWidth = 0;
     int32_t windowFrameHeight = 0;
 };

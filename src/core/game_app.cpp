@@ -155,8 +155,8 @@ int32_t loadBootResources(GameApp& app) {
         {8, 60, 30921, 450, 20.0f}, {4, 10, 30922, 30, 10.0f}, {1, 60, 30923, 1, 60.0f}};
     for (size_t i = 0; i < app.skidMarkPools.size(); ++i) {
         const PoolSpec& p = kPools[i];
-        if (!race::createSkidMarkPool(app.skidMarkPools[i], p.trails, p.points, p.textureId, p.spacing,
-                                      p.halfWidth, 15)) {
+        if (!race::createSkidMarkPool(app.skidMarkPools[i], p.trails, p.points, p.textureId, p.spacing, p.halfWidth,
+                                      15)) {
             return kErrorSkidMarks;
         }
     }

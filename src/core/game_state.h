@@ -26,12 +26,12 @@ struct TouchZone {
     int32_t lastX = 0, lastY = 0;            // last pen position seen in the zone
     int32_t dragX = 0, dragY = 0;            // pen movement since the zone was pressed
     int32_t id = 0;
-    uint32_t lastTick = 0;  // tick count at the last velocity update
+    uint32_t lastTick = 0;                     // tick count at the last velocity update
     float velocityX = 0.0f, velocityY = 0.0f;  // pixels per second
-    bool pressed = false;   // a pen point lies in the zone
-    bool released = false;  // the pen left the zone or lifted near its edge
-    int32_t grabX = 0, grabY = 0;  // pen position relative to (x1, y1) when pressed
-    uint8_t spare = 0;             // cleared by penUp
+    bool pressed = false;                      // a pen point lies in the zone
+    bool released = false;                     // the pen left the zone or lifted near its edge
+    int32_t grabX = 0, grabY = 0;              // pen position relative to (x1, y1) when pressed
+    uint8_t spare = 0;                         // cleared by penUp
 };
 
 bool zoneContains(const TouchZone& zone, int32_t x, int32_t y);
@@ -73,9 +73,9 @@ public:
     const std::vector<TouchZone>& zones() const { return zoneList; }
 
     GameApp& app;
-    TouchZone defaultZone;               // id -1: where no listed zone is hit
-    TouchZone* grabbedZone = nullptr;    // pressed by the last pen-down
-    bool dragged = false;                // a scrolling state moves its content
+    TouchZone defaultZone;             // id -1: where no listed zone is hit
+    TouchZone* grabbedZone = nullptr;  // pressed by the last pen-down
+    bool dragged = false;              // a scrolling state moves its content
 
 private:
     // Reserved once and never grown, so zone addresses stay valid.

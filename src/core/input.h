@@ -76,8 +76,7 @@ struct Stylus {
 Stylus& stylus();
 
 // Window pixels to game pixels for the display rotation and game height.
-void windowToGame(uint32_t displayRotation, int32_t gameHeight, int32_t wx, int32_t wy, int32_t& gx,
-                  int32_t& gy);
+void windowToGame(uint32_t displayRotation, int32_t gameHeight, int32_t wx, int32_t wy, int32_t& gx, int32_t& gy);
 
 // The driving bits of a pen-down at a game position in a race, by control
 // scheme; 0 outside every area.

@@ -10,9 +10,9 @@ namespace core {
 
 // Values of the program run, alive from the entry to its end.
 struct ProgramState {
-    std::string folder;  // the executable's folder, ending in '/'
-    bool paused = false;  // from the loss of the focus to its return: no ticks
-    uint8_t autoRotation = 0;  // the "AutoOrientation" byte read at start
+    std::string folder;             // the executable's folder, ending in '/'
+    bool paused = false;            // from the loss of the focus to its return: no ticks
+    uint8_t autoRotation = 0;       // the "AutoOrientation" byte read at start
     bool autoRotationRead = false;  // written back only when it was read
 };
 

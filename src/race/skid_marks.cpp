@@ -4,8 +4,8 @@
 
 namespace race {
 
-bool createSkidMarkPool(SkidMarkPool& pool, int32_t trailCount, int32_t pointsPerTrail, int32_t textureId,
-                        int32_t, float, int32_t) {
+bool createSkidMarkPool(SkidMarkPool& pool, int32_t trailCount, int32_t pointsPerTrail, int32_t textureId, int32_t,
+                        float, int32_t) {
     pool = SkidMarkPool{trailCount, pointsPerTrail, textureId};
     return true;
 }

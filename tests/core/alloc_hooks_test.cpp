@@ -1,9 +1,9 @@
+#include "core/alloc_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "core/alloc_hooks.h"
 
 namespace {
 

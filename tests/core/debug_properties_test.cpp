@@ -1,8 +1,8 @@
+#include "core/debug_properties.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "core/debug_properties.h"
 
 namespace {
 

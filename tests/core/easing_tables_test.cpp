@@ -17,8 +17,8 @@ TEST(EasingTablesTest, CurvesRunFromZeroToFullAndRiseSteadily) {
         }
     }
     EXPECT_EQ(tables->easeInOut[2048], 2048);
-    EXPECT_EQ(tables->easeIn[2048], 1024);        // 2048^2 >> 12
-    EXPECT_EQ(tables->easeOut[2048], 2560);       // 4096 - ((2048 + 1024) >> 1)
+    EXPECT_EQ(tables->easeIn[2048], 1024);   // 2048^2 >> 12
+    EXPECT_EQ(tables->easeOut[2048], 2560);  // 4096 - ((2048 + 1024) >> 1)
     EXPECT_EQ(tables->easeInOut[1024], (2048 + ((2048 * 2048) >> 12)) >> 2);
 }
 

@@ -1,8 +1,9 @@
+#include "core/program.h"
+
 #include <gtest/gtest.h>
 
 #include "core/display.h"
 #include "core/game_app.h"
-#include "core/program.h"
 #include "platform/headless.h"
 #include "support/app_fixture.h"
 

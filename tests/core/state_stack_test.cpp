@@ -27,8 +27,7 @@ TEST_F(StateStackTest, ClearLeavesDeletesAndResumesEachStateInTurn) {
     stack().pushState(make("C"));
     log.clear();
     stack().clearStates();
-    EXPECT_EQ(log, (Log{"C.leave", "C.delete", "B.resume", "B.leave", "B.delete", "A.resume", "A.leave",
-                        "A.delete"}));
+    EXPECT_EQ(log, (Log{"C.leave", "C.delete", "B.resume", "B.leave", "B.delete", "A.resume", "A.leave", "A.delete"}));
     EXPECT_TRUE(stack().empty());
 }
 

@@ -34,7 +34,10 @@ public:
     ~LoggingState() override { record("delete"); }
 
     bool isKind(int32_t k) const override { return kind != 0 && k == kind; }
-    int32_t enter() override { record("enter"); return 0; }
+    int32_t enter() override {
+        record("enter");
+        return 0;
+    }
     void leave() override { record("leave"); }
     void update() override { record("update"); }
     void draw() override { record("draw"); }
