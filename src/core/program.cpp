@@ -6,6 +6,7 @@
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/input.h"
+#include "core/render_setup.h"
 #include "scene/engine3d.h"
 
 namespace core {
@@ -21,6 +22,7 @@ constexpr int kStartupFailed = 1;
 int failStartup(const char* what) {
     std::fprintf(stderr, "Ostravel: start-up failed: %s\n", what);
     abandonGameApp();
+    releaseRenderer();
     releaseScreenBuffers();
     platform::destroyWindow();
     platform::releaseSingleInstance();
@@ -154,6 +156,9 @@ int WinMain() {
     if (!createScreenBuffers()) {
         return failStartup("no memory for the screen buffers");
     }
+    if (!createRenderer()) {
+        return failStartup("no memory for the renderer");
+    }
     GameApp* app = startGameApp();
     if (app == nullptr) {
         return failStartup("no memory for the application");
@@ -161,6 +166,8 @@ int WinMain() {
     if (initGameApp(*app) < 0) {
         return failStartup("the engine could not be built");
     }
+    bindRenderer();
+    applyRendererDefaults();
     if (scene::engine3D()->resetEngine3D() < 0) {
         platform::destroyWindow();  // the loop ends on the quit message this posts
     }
@@ -175,6 +182,7 @@ int WinMain() {
     const int32_t exitCode = runMainLoop(*app);
 
     endGameApp();
+    releaseRenderer();
     releaseScreenBuffers();
     platform::destroyWindow();
     if (p.autoRotationRead) {

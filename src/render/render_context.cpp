@@ -1,0 +1,165 @@
+#include "render/render_context.h"
+
+#include <algorithm>
+
+#include "render/internal/screen_size.h"
+#include "render/render_surface.h"
+#include "render/texture_pool.h"
+#include "scene/engine3d.h"
+
+namespace render {
+namespace {
+
+RenderContext*& contextSlot() {
+    static RenderContext* context = nullptr;
+    return context;
+}
+
+// The surface attributes the renderer asks for, in EGL's names; only the
+// depth size is looked at.
+constexpr int32_t kEglDepthSize = 0x3025;
+constexpr int32_t kEglNone = 0x3038;
+constexpr int32_t kSurfaceAttributes[] = {
+    0x3025,   16,  // EGL_DEPTH_SIZE
+    0x302D,   0,   // EGL_NATIVE_RENDERABLE
+    0x3024,   5,   // EGL_RED_SIZE
+    0x3023,   6,   // EGL_GREEN_SIZE
+    0x3022,   5,   // EGL_BLUE_SIZE
+    0x3021,   0,   // EGL_ALPHA_SIZE
+    0x3033,   4,   // EGL_SURFACE_TYPE: EGL_WINDOW_BIT
+    kEglNone,
+};
+
+void readSurfaceAttributes(RenderContext& c, const int32_t* list) {
+    for (; list[0] != kEglNone; list += 2) {
+        if (list[0] == kEglDepthSize) {
+            c.depthBufferConfigured = list[1] != 0 ? 1 : 0;
+        }
+    }
+}
+
+uint16_t rgb565(const std::array<int32_t, 3>& rgb) {
+    return static_cast<uint16_t>(((rgb[0] & 0xF8) << 8) | ((rgb[1] & 0xFC) << 3) | (rgb[2] >> 3));
+}
+
+void freeDepthAndShadow(RenderContext& c) {
+    core::hookFree(c.depthBuffer);
+    core::hookFree(c.shadowMask);
+    c.depthBuffer = nullptr;
+    c.shadowMask = nullptr;
+}
+
+}  // namespace
+
+RenderContext::RenderContext() {
+    modelviewTop = modelviewStack[0].data();
+    for (int32_t i = 0; i < 4; ++i) {
+        modelviewStack[0][i * 5] = scene::kQ15One;
+    }
+    vertexCache = static_cast<TransformedVertex*>(core::allocZeroed(kVertexCacheEntries * sizeof(TransformedVertex)));
+    triangles = static_cast<TriangleRecord*>(core::allocZeroed(kTriangleCapacity * sizeof(TriangleRecord)));
+    fillRoutineTables(*this);
+}
+
+RenderContext::~RenderContext() {
+    core::hookFree(vertexCache);
+    core::hookFree(triangles);
+    for (TextureObject& t : textures) {
+        core::hookFree(t.spreadPalette);
+    }
+}
+
+RenderContext* renderContext() {
+    return contextSlot();
+}
+
+RenderContext* createRenderContext() {
+    if (contextSlot() == nullptr) {
+        contextSlot() = new RenderContext();
+    }
+    createTexturePool();
+    return contextSlot();
+}
+
+int32_t initRenderSurface(RenderContext& c, RenderSurface& surface) {
+    const ScreenSize screen = gameScreenSize();
+    c.frameWidth = screen.width;
+    c.frameHeight = screen.height;
+    readSurfaceAttributes(c, kSurfaceAttributes);
+    return createFrameBuffers(c, surface.surfacePixels());
+}
+
+int32_t createFrameBuffers(RenderContext& c, uint16_t* pixels) {
+    // Rebinding replaces the buffers rather than losing them.
+    freeDepthAndShadow(c);
+    uint32_t n = static_cast<uint32_t>(c.frameHeight + 1) * static_cast<uint32_t>(c.frameWidth);
+    n = (n + 3) & ~3u;
+    if (c.depthBufferConfigured) {
+        c.depthBuffer = static_cast<uint32_t*>(core::allocZeroed(n * sizeof(uint32_t)));
+    }
+    c.shadowMask = static_cast<uint8_t*>(core::allocZeroed(n));
+    c.colourBuffer = pixels;
+    c.surfacePixels = pixels;
+    return 1;
+}
+
+void clearBuffers(RenderContext& c, uint32_t) {
+    const size_t pixels = static_cast<size_t>(c.frameWidth) * static_cast<size_t>(c.frameHeight);
+    if (c.colourBuffer != nullptr) {
+        // Not the sprites' black-is-0x0020 rule: black clears to 0.
+        std::fill_n(c.colourBuffer, pixels, rgb565(c.clearColour));
+    }
+    // The extra row of the depth buffer and the shadow mask is left alone.
+    if (c.depthBufferConfigured && c.depthBuffer != nullptr) {
+        std::fill_n(c.depthBuffer, pixels, 0u);
+    }
+    if (c.shadowMask != nullptr) {
+        std::fill_n(c.shadowMask, pixels, uint8_t{0});
+    }
+}
+
+int32_t releaseFrameBuffers(RenderContext& c) {
+    if (c.colourBuffer != c.surfacePixels) {
+        core::hookFree(c.colourBuffer);
+    }
+    c.colourBuffer = nullptr;
+    freeDepthAndShadow(c);
+    return 1;
+}
+
+void releaseRenderArrays(RenderContext& c) {
+    core::hookFree(c.vertexCache);
+    c.vertexCache = nullptr;
+    core::hookFree(c.triangles);
+    c.triangles = nullptr;
+    scene::releaseReciprocalTable();
+}
+
+void destroyRenderContext(RenderContext* c) {
+    if (c == nullptr) {
+        return;
+    }
+    releaseRenderArrays(*c);
+    if (contextSlot() == c) {
+        contextSlot() = nullptr;
+    }
+    delete c;
+}
+
+BufferSurface::~BufferSurface() {
+    if (ownsPixels) {
+        core::hookFree(pixels);
+    }
+    pixels = nullptr;
+}
+
+WindowSurface::WindowSurface(uint16_t* backBuffer, uint16_t screenWidth, uint16_t screenHeight) {
+    bitsPerPixel = 16;
+    width = screenWidth;
+    height = screenHeight;
+    pitch = static_cast<uint16_t>(screenWidth * 2);
+    ownsPixels = 0;
+    pixels = backBuffer;
+}
+
+}  // namespace render

@@ -1,0 +1,316 @@
+#include "render/vertex_stage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/debug_log.h"
+#include "render/internal/triangle_stage.h"
+#include "render/render_context.h"
+
+namespace render {
+namespace {
+
+using scene::mulQ15;
+using scene::wrapAdd;
+using scene::wrapSub;
+
+constexpr int32_t kPositionBytes = 12;
+constexpr int32_t kTexCoordBytes = 8;
+constexpr uint32_t kHighestKey = kBucketCount - 1;
+
+// What one draw call keeps fixed for all its triangles.
+struct DrawCall {
+    const scene::Q15* m;  // the modelview top
+    RasterState state;
+    ScreenSize screen;
+};
+
+void readPosition(const RenderContext& c, uint32_t i, int32_t p[3]) {
+    const auto* base = reinterpret_cast<const uint8_t*>(c.vertexPointer);
+    std::memcpy(p, base + static_cast<ptrdiff_t>(i) * (kPositionBytes + c.vertexStride), 3 * sizeof(int32_t));
+}
+
+void readTexCoord(const RenderContext& c, uint32_t i, std::array<int32_t, 2>& uv) {
+    if (c.texCoordPointer == nullptr) {
+        uv = {0, 0};  // bounded: an untextured caller may leave no array
+        return;
+    }
+    const auto* base = reinterpret_cast<const uint8_t*>(c.texCoordPointer);
+    std::memcpy(uv.data(), base + static_cast<ptrdiff_t>(i) * (kTexCoordBytes + c.texCoordStride), sizeof(uv));
+}
+
+// Sum of three Q15 products and a translation, wrapping in 32 bits.
+int32_t transformRow(const scene::Q15* m, int32_t row, const int32_t p[3]) {
+    int32_t sum = wrapAdd(mulQ15(m[row], p[0]), mulQ15(m[row + 4], p[1]));
+    sum = wrapAdd(sum, mulQ15(m[row + 8], p[2]));
+    return wrapAdd(sum, m[row + 12]);
+}
+
+// The depth and its near/far bits, the only part every vertex needs.
+void transformVertexZ(const RenderContext& c, const DrawCall& call, uint32_t i, TransformedVertex& v) {
+    int32_t p[3];
+    readPosition(c, i, p);
+    v.eyeZ = transformRow(call.m, 2, p) >> 10;
+    const int32_t depth = scene::wrapNeg(v.eyeZ);
+    v.outcode = depth >= c.farDepth ? kOutFar : depth < c.nearDepth ? kOutNear : 0;
+}
+
+void transformVertexXY(const RenderContext& c, const DrawCall& call, uint32_t i, TransformedVertex& v) {
+    int32_t p[3];
+    readPosition(c, i, p);
+    v.eyeX = transformRow(call.m, 0, p) >> 10;
+    v.eyeY = transformRow(call.m, 1, p) >> 10;
+    v.depth = 0;
+    const int32_t a = mulQ15(c.yPlaneNormalY, v.eyeY);
+    const int32_t b = mulQ15(c.yPlaneNormalZ, v.eyeZ);
+    const int32_t cx = mulQ15(c.xPlaneNormalX, v.eyeX);
+    const int32_t d = mulQ15(c.xPlaneNormalZ, v.eyeZ);
+    uint8_t out = v.outcode;
+    out |= wrapAdd(b, a) >= 0 ? kOutBottom : 0;
+    out |= wrapSub(b, a) >= 0 ? kOutTop : 0;
+    out |= wrapAdd(cx, d) >= 0 ? kOutLeft : 0;
+    out |= wrapSub(d, cx) >= 0 ? kOutRight : 0;
+    v.outcode = out;
+}
+
+// Files a record at the head of its chain: opaque or blended by the blend
+// mode of its state.
+void fileRecord(RenderContext& c, TriangleRecord& r, uint32_t key) {
+    // bounded: keys stay below 65536 while the depth limits and the shift
+    // come from setPerspective; one that does not goes to the last bucket.
+    key = std::min(key, kHighestKey);
+    DepthBucketList& list = blendMode(r.rasterState) == 0 ? c.opaqueBuckets : c.blendedBuckets;
+    r.nextInBucket = list.heads[key];
+    list.heads[key] = &r;
+    list.lowestKey = std::min(list.lowestKey, key);
+    list.highestKey = std::max(list.highestKey, key);
+}
+
+// Sorted by its nearest corner; a record with no corner at or beyond the
+// near limit is left unfiled.
+void bucketTriangle(RenderContext& c, TriangleRecord& r) {
+    int32_t k = wrapSub(std::min({r.vertex[0]->depth, r.vertex[1]->depth, r.vertex[2]->depth}), c.nearDepth);
+    if (k < 0) {
+        const TransformedVertex* const* found =
+            std::find_if(r.vertex.begin(), r.vertex.end(),
+                         [&](const TransformedVertex* v) { return wrapSub(v->depth, c.nearDepth) >= 0; });
+        if (found == r.vertex.end()) {
+            return;
+        }
+        k = wrapSub((*found)->depth, c.nearDepth);
+    }
+    r.textureName = static_cast<uint16_t>(c.boundTextureName);
+    r.clipFlags = 0;
+    fileRecord(c, r, static_cast<uint32_t>(k >> c.bucketShift));
+}
+
+// Sorted by its farthest corner, which the vertex stage has not projected.
+void newClippedTriangle(RenderContext& c, TriangleRecord& r, uint8_t clipFlags, const RasterState& state) {
+    const int32_t d = scene::wrapNeg(std::min({r.vertex[0]->eyeZ, r.vertex[1]->eyeZ, r.vertex[2]->eyeZ}));
+    r.textureName = static_cast<uint16_t>(c.boundTextureName);
+    r.clipFlags = clipFlags;
+    r.rasterState = state;
+    fileRecord(c, r, static_cast<uint32_t>(wrapSub(d, c.nearDepth) >> c.bucketShift));
+}
+
+void emptyBucketList(DepthBucketList& list) {
+    if (list.lowestKey != kNoLowestKey) {
+        std::fill(list.heads.begin() + list.lowestKey, list.heads.begin() + list.highestKey + 1, nullptr);
+    }
+    list.lowestKey = kNoLowestKey;
+    list.highestKey = 0;
+}
+
+// Everything filed goes; the vertex cache stays as it is.
+void emptyTriangles(RenderContext& c) {
+    emptyBucketList(c.opaqueBuckets);
+    emptyBucketList(c.blendedBuckets);
+    c.triangleCount = 0;
+    c.clipVertexCount = 0;
+    c.clipTexCoordCount = 0;
+}
+
+// The next record of the triangle array.
+// bounded: a frame that fills the array draws what it has filed and starts
+// the array again, as a full vertex cache does.
+TriangleRecord& takeRecord(RenderContext& c) {
+    if (c.triangleCount >= kTriangleCapacity) {
+        flushDepthBuckets(c);
+        emptyTriangles(c);
+    }
+    return c.triangles[c.triangleCount++];
+}
+
+void drawTriangleUnclipped(RenderContext& c, TriangleRecord& r) {
+    tintTexturePalette(c.boundTexture, c.tintColour, c.tintAmount);
+    if (r.cullMode == 1) {
+        const TransformedVertex& v0 = *r.vertex[0];
+        const TransformedVertex& v1 = *r.vertex[1];
+        const TransformedVertex& v2 = *r.vertex[2];
+        const int32_t area = (v1.screenX - v0.screenX) * (v2.screenY - v0.screenY) -
+                             (v2.screenX - v0.screenX) * (v1.screenY - v0.screenY);
+        if (area < 0) {
+            return;  // y grows downward: a negative area runs anticlockwise
+        }
+    }
+    if (c.currentTriangleRoutine != nullptr) {
+        c.currentTriangleRoutine(c, r);
+    }
+}
+
+void drawBucketedTriangle(RenderContext& c, TriangleRecord& r, ScreenSize screen) {
+    c.boundTexture = &textureSlot(c, r.textureName);
+    const uint32_t slot = triangleRoutineIndex(r.rasterState);
+    c.currentTriangleRoutine = slot < kTriangleRoutineCount ? c.triangleRoutines[slot] : nullptr;
+    if (r.clipFlags == 0) {
+        drawTriangleUnclipped(c, r);
+        return;
+    }
+    for (TransformedVertex* v : r.vertex) {
+        v->depth = 0;
+        projectToScreen(c, *v, screen);
+    }
+    clipAndDrawTriangle(c, r);
+}
+
+void drawChain(RenderContext& c, TriangleRecord* r, ScreenSize screen) {
+    for (; r != nullptr; r = r->nextInBucket) {
+        drawBucketedTriangle(c, *r, screen);
+    }
+}
+
+void drawNearToFar(RenderContext& c, const DepthBucketList& list, ScreenSize screen) {
+    if (list.lowestKey == kNoLowestKey) {
+        return;
+    }
+    for (uint32_t key = list.lowestKey; key <= list.highestKey; ++key) {
+        drawChain(c, list.heads[key], screen);
+    }
+}
+
+void drawFarToNear(RenderContext& c, const DepthBucketList& list, ScreenSize screen) {
+    if (list.lowestKey == kNoLowestKey) {
+        return;
+    }
+    for (uint32_t key = list.highestKey + 1; key-- > list.lowestKey;) {
+        drawChain(c, list.heads[key], screen);
+    }
+}
+
+// One triangle of a draw call, from its three indices to a filed record.
+void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx) {
+    TransformedVertex* v[3];
+    for (int32_t k = 0; k < 3; ++k) {
+        v[k] = &c.vertexCache[c.vertexBase + idx[k]];
+        if (v[k]->drawStamp != c.drawStamp) {
+            v[k]->drawStamp = c.drawStamp;
+            v[k]->xyDone = 0;
+            transformVertexZ(c, call, idx[k], *v[k]);
+        }
+    }
+    if ((v[0]->outcode & v[1]->outcode & v[2]->outcode) != 0) {
+        return;
+    }
+    for (int32_t k = 0; k < 3; ++k) {
+        if (!v[k]->xyDone) {
+            v[k]->xyDone = 1;
+            transformVertexXY(c, call, idx[k], *v[k]);
+        }
+    }
+    const uint8_t any = v[0]->outcode | v[1]->outcode | v[2]->outcode;
+    if ((any & kOutFar) != 0 || (v[0]->outcode & v[1]->outcode & v[2]->outcode) != 0) {
+        return;
+    }
+    TriangleRecord& r = takeRecord(c);
+    r.vertex = {v[0], v[1], v[2]};
+    if (any != 0) {
+        newClippedTriangle(c, r, any, call.state);
+        r.cullMode = 0;
+    } else {
+        for (TransformedVertex* corner : v) {
+            if (corner->depth == 0) {
+                projectToScreen(c, *corner, call.screen);
+            }
+        }
+        r.rasterState = call.state;
+        bucketTriangle(c, r);
+        r.cullMode = c.cullEnabled ? 1 : 0;
+    }
+    for (int32_t k = 0; k < 3; ++k) {
+        readTexCoord(c, idx[k], r.uv[k]);
+    }
+}
+
+}  // namespace
+
+void projectToScreen(const RenderContext& c, TransformedVertex& v, ScreenSize screen) {
+    if (v.eyeZ == 0) {
+        v.screenX = 0;
+        v.screenY = 0;
+        v.depth = 1;
+        v.invDepth = 1;
+        return;
+    }
+    const int32_t n = scene::wrapNeg(v.eyeZ);
+    v.invDepth = static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(n)) >> 2;
+    const int32_t s = scene::wrapMul(c.focalLength, v.invDepth);
+    v.depth = n;
+    const int32_t x = wrapAdd(mulQ15(v.eyeX, s), c.centreX) >> 15;
+    const int32_t y = wrapAdd(mulQ15(scene::wrapNeg(v.eyeY), s), c.centreY) >> 15;
+    // The far edges stay at the width and height themselves, not one less.
+    v.screenX = static_cast<int16_t>(std::clamp(x, 0, screen.width));
+    v.screenY = static_cast<int16_t>(std::clamp(y, 0, screen.height));
+}
+
+void drawCallPreamble(RenderContext& c, const int32_t* positions, int32_t vertexStride, const int32_t* texCoords,
+                      int32_t texCoordStride) {
+    c.vertexBase = c.vertexBase + c.highestIndex + 1;
+    c.highestIndex = 0;
+    ++c.drawStamp;
+    c.vertexPointer = positions;
+    c.vertexStride = vertexStride;
+    c.texCoordPointer = texCoords;
+    c.texCoordStride = texCoordStride;
+}
+
+void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indices) {
+    if (c.vertexCache == nullptr || c.triangles == nullptr || c.vertexPointer == nullptr || indices == nullptr) {
+        return;  // a renderer without its arrays draws nothing
+    }
+    count -= count % 3;
+    const uint32_t highest = count == 0 ? 0 : *std::max_element(indices, indices + count);
+    // bounded: the highest index is tested as well as the count; a call
+    // that cannot fit even an empty cache is refused.
+    if (highest >= kVertexCacheEntries) {
+        core::reportMisuse("drawIndexedTriangles: index %u is past the vertex cache\n", highest);
+        return;
+    }
+    if (c.vertexBase + count >= kVertexCacheEntries || c.vertexBase + highest >= kVertexCacheEntries) {
+        flushDepthBuckets(c);
+        resetDepthBuckets(c);
+    }
+    c.highestIndex = std::max(c.highestIndex, highest);
+    const DrawCall call{c.modelviewTop, computeRasterState(c), gameScreenSize()};
+    for (uint32_t i = 0; i < count; i += 3) {
+        submitTriangle(c, call, indices + i);
+    }
+}
+
+void flushDepthBuckets(RenderContext& c) {
+    const ScreenSize screen = gameScreenSize();
+    if (c.depthBufferConfigured && c.depthTestEnabled) {
+        // Near first, so the depth test turns hidden pixels away early.
+        drawNearToFar(c, c.opaqueBuckets, screen);
+        drawFarToNear(c, c.blendedBuckets, screen);
+    } else {
+        drawFarToNear(c, c.opaqueBuckets, screen);
+    }
+}
+
+void resetDepthBuckets(RenderContext& c) {
+    emptyTriangles(c);
+    c.vertexBase = 0;
+    c.highestIndex = 0;
+}
+
+}  // namespace render
