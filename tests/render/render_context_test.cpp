@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/alloc_hooks.h"
+#include "core/display.h"
 #include "core/program.h"
 #include "core/render_setup.h"
 #include "platform/headless.h"
@@ -139,6 +140,27 @@ TEST(RenderContextAllocationTest, NoRoomForTheContextGivesNull) {
     EXPECT_EQ(c, nullptr);
     EXPECT_EQ(render::renderContext(), nullptr);
     EXPECT_EQ(render::texturePool(), nullptr);  // its record had no room either
+}
+
+TEST(RenderProgramTest, TheRendererDrawsIntoTheBackBufferWithTheGamesDefaults) {
+    testing_support::resetProgramState();
+    ASSERT_TRUE(core::createScreenBuffers());
+    ASSERT_TRUE(core::createRenderer());
+    core::bindRenderer();
+    core::applyRendererDefaults();
+    const render::RenderContext* c = render::renderContext();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(core::windowSurface(), nullptr);
+    EXPECT_EQ(core::windowSurface()->surfaceKind(), 2);
+    EXPECT_EQ(core::windowSurface()->pitch, 800);
+    EXPECT_EQ(c->colourBuffer, core::display().backBuffer.data());
+    EXPECT_EQ(c->depthTestEnabled, 1);
+    EXPECT_EQ(c->depthFunc, render::kGlLequal);
+    EXPECT_EQ(c->perspectiveCorrection, 1);
+    core::releaseRenderer();
+    core::releaseScreenBuffers();
+    EXPECT_EQ(render::renderContext(), nullptr);
+    EXPECT_EQ(render::texturePool(), nullptr);
 }
 
 TEST(RenderProgramTest, TheProgramMakesTheRendererAndReleasesItAllAtExit) {
