@@ -34,6 +34,8 @@ struct GameSettings {
     std::array<uint8_t, 15> unlockFlags{};  // the unlockable extras
     std::array<uint8_t, 8> trackFlags{};    // one per track row; 6 and 7 are not saved
     int32_t cameraView = 5;                 // not saved; race camera view 4..8
+
+    bool operator==(const GameSettings&) const = default;
 };
 
 // The settings record; the first call fills it by initSettings, taking the
