@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "content/pack_stream.h"
 #include "core/boot_states.h"
 #include "core/debug_log.h"
 #include "core/debug_properties.h"
@@ -17,6 +18,8 @@
 
 namespace core {
 namespace {
+
+constexpr const char* kAiProfilesFile = "ia.bar";
 
 GameApp*& appSlot() {
     static GameApp* app = nullptr;
@@ -71,6 +74,33 @@ void stopSound(GameApp& app, bool keepTrack) {
     if (keepTrack) {
         app.musicTrack = track;
     }
+}
+
+// The opponent profiles of "ia.bar". The boot goes on without them: a
+// missing or short file leaves every profile zero.
+void loadAiProfiles(GameApp& app) {
+    app.aiProfileTable = app.aiProfiles.data();
+    content::PackStream* pack = content::openPack(kAiProfilesFile);
+    if (pack == nullptr) {
+        debugLog("loadBootResources: %s is missing; opponent profiles stay zero\n", kAiProfilesFile);
+        return;
+    }
+    static constexpr int32_t kPieces[] = {10, 16, 12, 6};
+    std::array<AiDriverProfile, 10> profiles{};
+    bool complete = true;
+    for (AiDriverProfile& profile : profiles) {
+        uint8_t* at = profile.bytes.data();
+        for (const int32_t piece : kPieces) {
+            complete = complete && content::readPack(*pack, at, piece) == content::kPackOk;
+            at += piece;
+        }
+    }
+    content::closePack(pack);
+    if (!complete) {
+        debugLog("loadBootResources: %s ends early; opponent profiles stay zero\n", kAiProfilesFile);
+        return;
+    }
+    app.aiProfiles = profiles;
 }
 
 }  // namespace
@@ -160,7 +190,7 @@ int32_t loadBootResources(GameApp& app) {
             return kErrorSkidMarks;
         }
     }
-    app.aiProfileTable = app.aiProfiles.data();
+    loadAiProfiles(app);
     app.aiValues = {85, 0, 90, 80, 0, 50, 78, 0, 30};
     fillEasingTables(app.easingTables);
     app.states.pushState(new SplashState(app));

@@ -30,7 +30,8 @@ class ScoreClient;
 
 namespace core {
 
-// The opponent profile record of "ia.bar".
+// The opponent profile record of "ia.bar", read as pieces of 10, 16, 12 and
+// 6 bytes; the opponent AI gives the bytes their meaning.
 struct AiDriverProfile {
     std::array<uint8_t, 44> bytes{};
 };

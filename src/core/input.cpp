@@ -3,6 +3,7 @@
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/game_state.h"
+#include "core/settings.h"
 
 namespace core {
 
@@ -164,12 +165,6 @@ void dispatchPenUp(int32_t x, int32_t y) {
 namespace core {
 namespace {
 
-// The control scheme of the settings in use; 2 is what the settings hold
-// whenever they come from the save file or their defaults.
-int32_t controlScheme() {
-    return 2;
-}
-
 bool raceOnTop() {
     const GameState* state = topState();
     return state != nullptr && state->isKind(kKindRaceState);
@@ -195,7 +190,8 @@ void stylusMessage(const platform::Message& message) {
             dispatchPenDown(x, y);
             s.penTracking = true;
             if (raceOnTop()) {
-                app->keyState.buttons.downEvents |= raceAreaBits(controlScheme(), x, y, d.gameWidth, d.gameHeight);
+                app->keyState.buttons.downEvents |=
+                    raceAreaBits(getSettings().controlScheme, x, y, d.gameWidth, d.gameHeight);
             }
             break;
         case platform::MessageType::PenUp:

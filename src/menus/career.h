@@ -1,9 +1,16 @@
 #pragma once
-// The career record that GameApp holds.
+// The career record that GameApp holds, and the track table whose records
+// the settings reset touches.
 
+#include <array>
 #include <cstdint>
 
 #include "core/alloc_hooks.h"
+
+namespace core {
+class SaveReader;
+class SaveWriter;
+}  // namespace core
 
 namespace menus {
 
@@ -13,9 +20,26 @@ public:
     int32_t loadCareer();
     // Saves the game; the caller frees the record afterwards.
     void destroyCareer();
+    // Rebuilds the career from its defaults and reads the save file again; 0.
+    int32_t resetCareer();
+    // The career block of "data.sav", written last in the file; 0. Reading
+    // leaves each field that the file does not hold as it was.
+    int32_t writeCareerBlock(core::SaveWriter& writer) const;
+    int32_t readCareerBlock(core::SaveReader& reader);
+    // Stamps the events marked as notices with the current month.
+    void dateCareerNotices();
 
 private:
     bool loaded = false;
 };
+
+// One row of the track table.
+struct TrackRecord {
+    int32_t bestTime = 0x3FFFFFFF;  // 0x3FFFFFFF: no time
+    int32_t bestScore = 0;
+};
+
+// The eight rows of the track table, alive for the whole program.
+std::array<TrackRecord, 8>& trackTable();
 
 }  // namespace menus

@@ -3,8 +3,10 @@
 // nothing of SDL or POSIX; the backend (sdl for the game, headless for tests
 // and tools) is chosen by which platform library an executable links.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -81,5 +83,18 @@ bool registryWriteDword(const std::string& keyPath, const std::string& name, uin
 
 // The folder of the game executable, ending in '/'.
 std::string programFolder();
+
+enum class FileRead : uint8_t {
+    Ok,
+    Missing,  // no such file
+    Failed,   // it exists but cannot be read, or is larger than asked
+};
+
+// Reads a whole file of at most maxBytes into `out`.
+FileRead readFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes);
+// Replaces the file at `path` with `size` bytes: they are written to a new
+// file beside it, flushed to the disk and renamed into place, so that any
+// failure leaves the old file as it was. False on failure.
+bool replaceFile(const std::string& path, const void* data, size_t size);
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include "core/display.h"
 #include "core/input.h"
 #include "core/program.h"
+#include "core/settings.h"
+#include "menus/career.h"
 #include "platform/headless.h"
 
 namespace testing_support {
@@ -12,6 +14,8 @@ void resetProgramState() {
     core::stylus() = core::Stylus{};
     core::display() = core::Display{};
     core::program() = core::ProgramState{};
+    core::discardSettings();
+    menus::trackTable() = {};
 }
 
 void AppFixture::SetUp() {

@@ -1,0 +1,51 @@
+#include "packbuild/data_set.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "packbuild/ai_profiles_writer.h"
+#include "packbuild/demo_texts.h"
+#include "packbuild/language_pack_writer.h"
+
+namespace packbuild {
+namespace {
+
+// The language packs in the order of the game's language numbers. There are
+// no translations: every pack carries the English texts.
+constexpr const char* kLanguagePacks[] = {"EN.bar", "FR.bar", "DE.bar", "ES.bar", "IT.bar", "BR.bar", "PT.bar"};
+
+bool writeFile(const std::string& folder, const std::string& name, const Bytes& bytes) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "packbuild: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> demoDataFiles() {
+    std::vector<std::string> files(std::begin(kLanguagePacks), std::end(kLanguagePacks));
+    files.emplace_back("ia.bar");
+    return files;
+}
+
+bool writeDemoDataSet(const std::string& folder) {
+    const Bytes texts = writeLanguagePack(demoTextBanks());
+    for (const char* name : kLanguagePacks) {
+        if (!writeFile(folder, name, texts)) {
+            return false;
+        }
+    }
+    return writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles()));
+}
+
+}  // namespace packbuild
