@@ -161,6 +161,7 @@ int WinMain() {
     if (initGameApp(*app) < 0) {
         return failStartup("the engine could not be built");
     }
+    bindScreenCanvas(*app);
     if (scene::engine3D()->resetEngine3D() < 0) {
         platform::destroyWindow();  // the loop ends on the quit message this posts
     }
