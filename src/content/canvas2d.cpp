@@ -97,9 +97,9 @@ int32_t outcode(int64_t x, int64_t y, int64_t width, int64_t height) {
     return code;
 }
 
-// (distance x slope) >> 16 with a 16.16 slope. bounded: held within
-// +-2^40, far outside any screen, so that wild coordinates cannot overflow;
-// only a side of the window matters out there.
+// (distance x slope) >> 16 with a 16.16 slope. A moved end stays between
+// the two ends it had, so the result stays near the 32-bit range; the wide
+// product and the limit of +-2^40 only keep the arithmetic defined.
 int64_t advance(int64_t distance, int64_t slope) {
     constexpr int64_t kLimit = int64_t{1} << 40;
     const __int128 moved = (static_cast<__int128>(distance) * slope) >> 16;
@@ -197,9 +197,11 @@ void blendRect2D(Canvas2D& canvas, int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 int32_t clipLine2D(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t width, int32_t height) {
-    // Enough for any line to settle; a line whose rounded ends keep stepping
-    // across a corner is finished by clamping.
-    constexpr int kMaxPasses = 8;
+    // One end moves per pass and the codes are tested again after each move:
+    // moving both ends before the test can swap them across a corner for
+    // ever, as (383, -103) to (923, 227) does. Four moves settle any line;
+    // the bound only guards the loop.
+    constexpr int kMaxMoves = 8;
     int64_t ax = x0, ay = y0, bx = x1, by = y1;
     const int64_t w = width;
     const int64_t h = height;
@@ -207,25 +209,23 @@ int32_t clipLine2D(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, int32_t w
     int32_t codeB = outcode(bx, by, w, h);
     const int64_t slopeYX = ax != bx ? ((by - ay) * 65536) / (bx - ax) : 0;  // 16.16
     const int64_t slopeXY = ay != by ? ((bx - ax) * 65536) / (by - ay) : 0;
-    for (int pass = 0; pass <= kMaxPasses; ++pass) {
-        if ((codeA & codeB) != 0) {
+    for (int moves = 0;; ++moves) {
+        if ((codeA & codeB) != 0 || moves > kMaxMoves) {
             return 0;
         }
-        if ((codeA | codeB) == 0 || ax == bx || ay == by || pass == kMaxPasses) {
+        if ((codeA | codeB) == 0 || ax == bx || ay == by) {
             break;
         }
         if (codeA != 0) {
             moveToBoundary(ax, ay, codeA, w, h, slopeYX, slopeXY);
-        }
-        if (codeB != 0) {
+            codeA = outcode(ax, ay, w, h);
+        } else {
             moveToBoundary(bx, by, codeB, w, h, slopeYX, slopeXY);
+            codeB = outcode(bx, by, w, h);
         }
-        codeA = outcode(ax, ay, w, h);
-        codeB = outcode(bx, by, w, h);
     }
     // A vertical line has its y values clamped to 0..height, a horizontal one
-    // its x values to 0..width; for the others the clamp changes nothing
-    // unless the passes ran out.
+    // its x values to 0..width; for the others the clamp changes nothing.
     x0 = static_cast<int32_t>(std::clamp<int64_t>(ax, 0, w));
     y0 = static_cast<int32_t>(std::clamp<int64_t>(ay, 0, h));
     x1 = static_cast<int32_t>(std::clamp<int64_t>(bx, 0, w));

@@ -235,6 +235,15 @@ TEST(ClipLineTest, EndsMoveToTheBoundaryOfTheirHighestOutcode) {
     EXPECT_EQ(y1, 240);
 }
 
+TEST(ClipLineTest, LinesPassingACornerOutsideAreRejected) {
+    // Moving both ends at once would swap them across the top-right corner
+    // for ever; one end at a time, they end up on the same side.
+    int x0 = 383, y0 = -103, x1 = 923, y1 = 227;
+    EXPECT_EQ(content::clipLine2D(x0, y0, x1, y1, 400, 240), 0);
+    x0 = -50, y0 = 200, x1 = 20, y1 = 300;  // passes below-left of the corner (0, 240)
+    EXPECT_EQ(content::clipLine2D(x0, y0, x1, y1, 400, 240), 0);
+}
+
 TEST(ClipLineTest, VerticalAndHorizontalLinesAreClamped) {
     int x0 = 5, y0 = -10, x1 = 5, y1 = 300;
     ASSERT_EQ(content::clipLine2D(x0, y0, x1, y1, 400, 240), 1);
