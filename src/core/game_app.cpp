@@ -6,6 +6,7 @@
 #include "core/boot_states.h"
 #include "core/debug_log.h"
 #include "core/debug_properties.h"
+#include "core/display.h"
 #include "core/random.h"
 #include "core/save_file.h"
 #include "menus/career.h"
@@ -120,6 +121,7 @@ void fillEasingTables(EasingTables& tables) {
 }
 
 GameApp::GameApp() {
+    canvas.height = display().gameHeight;
     soundEffects.initSoundEffects();
     musicPlayer.reset(new (std::nothrow) audio::MusicPlayer());
 }

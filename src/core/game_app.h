@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "audio/sound_effects.h"
+#include "content/canvas2d.h"
 #include "core/alloc_hooks.h"
 #include "core/game_state.h"
 #include "core/input.h"
@@ -95,7 +96,8 @@ public:
     int32_t hintShownTicks = 0;
     bool hintFinalStarted = false;
     bool hintFinalDone = false;
-    bool running = true;  // the main loop runs while set; the menus' quit clears it
+    bool running = true;       // the main loop runs while set; the menus' quit clears it
+    content::Canvas2D canvas;  // the 2D target over the back buffer, bound by bindScreenCanvas
     std::unique_ptr<FallbackState> fallbackState;
     StateStack states;
     uint32_t frameCount = 0;  // +1 by the main loop after every tick

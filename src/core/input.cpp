@@ -38,14 +38,44 @@ Stylus& stylus() {
     return s;
 }
 
-void windowToGame(uint32_t displayRotation, int32_t gameHeight, int32_t wx, int32_t wy, int32_t& gx, int32_t& gy) {
-    if (displayRotation == 0) {
-        // The inverse of the quarter turn of the upright presentation.
+namespace {
+
+// Whether the frame reaches the window turned: the landscape frame on an
+// upright display, the portrait frame on any other.
+bool frameTurned(uint32_t displayRotation, int32_t gameWidth, int32_t gameHeight) {
+    const bool portrait = gameWidth < gameHeight;
+    return (displayRotation == 0) != portrait;
+}
+
+}  // namespace
+
+void windowToGame(uint32_t displayRotation, int32_t gameWidth, int32_t gameHeight, int32_t wx, int32_t wy, int32_t& gx,
+                  int32_t& gy) {
+    if (!frameTurned(displayRotation, gameWidth, gameHeight)) {
+        gx = wx >> 1;
+        gy = wy >> 1;
+    } else if (gameWidth >= gameHeight) {
+        // The inverse of the clockwise quarter turn of the landscape frame.
         gx = wy >> 1;
         gy = (gameHeight - 1) - (wx >> 1);
     } else {
-        gx = wx >> 1;
-        gy = wy >> 1;
+        // The inverse of the anticlockwise quarter turn of the portrait frame.
+        gx = (gameWidth - 1) - (wy >> 1);
+        gy = wx >> 1;
+    }
+}
+
+void gameToWindow(uint32_t displayRotation, int32_t gameWidth, int32_t gameHeight, int32_t gx, int32_t gy, int32_t& wx,
+                  int32_t& wy) {
+    if (!frameTurned(displayRotation, gameWidth, gameHeight)) {
+        wx = 2 * gx;
+        wy = 2 * gy;
+    } else if (gameWidth >= gameHeight) {
+        wx = 2 * ((gameHeight - 1) - gy);
+        wy = 2 * gx;
+    } else {
+        wx = 2 * gy;
+        wy = 2 * ((gameWidth - 1) - gx);
     }
 }
 
@@ -176,7 +206,9 @@ void stylusMessage(const platform::Message& message) {
     const Display& d = display();
     int32_t x = 0;
     int32_t y = 0;
-    windowToGame(d.displayOrientation, d.gameHeight, message.x, message.y, x, y);
+    // The long parameter carries each position as a signed 16-bit word.
+    windowToGame(d.displayOrientation, d.gameWidth, d.gameHeight, static_cast<int16_t>(message.x),
+                 static_cast<int16_t>(message.y), x, y);
     Stylus& s = stylus();
     GameApp* app = getApp();
     switch (message.type) {

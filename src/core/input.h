@@ -75,8 +75,16 @@ struct Stylus {
 
 Stylus& stylus();
 
-// Window pixels to game pixels for the display rotation and game height.
-void windowToGame(uint32_t displayRotation, int32_t gameHeight, int32_t wx, int32_t wy, int32_t& gx, int32_t& gy);
+// Window pixels to game pixels for the display rotation and the game screen
+// (W by H): the inverse of the turn that presentFrame applies. Landscape
+// layout: upright display x = wy / 2, y = (H - 1) - wx / 2, else halved.
+// Portrait layout (W < H): upright display halved, else x = (W - 1) - wy / 2,
+// y = wx / 2.
+void windowToGame(uint32_t displayRotation, int32_t gameWidth, int32_t gameHeight, int32_t wx, int32_t wy, int32_t& gx,
+                  int32_t& gy);
+// Game pixels to the window pixel at the top-left of their doubled square.
+void gameToWindow(uint32_t displayRotation, int32_t gameWidth, int32_t gameHeight, int32_t gx, int32_t gy, int32_t& wx,
+                  int32_t& wy);
 
 // The driving bits of a pen-down at a game position in a race, by control
 // scheme; 0 outside every area.

@@ -154,10 +154,7 @@ int WinMain() {
     p.autoRotation = readAutoOrientation(p.autoRotationRead);
     platform::showWindow();
     if (!createScreenBuffers()) {
-        return failStartup("no memory for the screen buffers");
-    }
-    if (!createRenderer()) {
-        return failStartup("no memory for the renderer");
+        return failStartup("no memory for the screen buffers or the renderer");
     }
     GameApp* app = startGameApp();
     if (app == nullptr) {
@@ -166,7 +163,7 @@ int WinMain() {
     if (initGameApp(*app) < 0) {
         return failStartup("the engine could not be built");
     }
-    bindRenderer();
+    bindScreenCanvas(*app);
     applyRendererDefaults();
     if (scene::engine3D()->resetEngine3D() < 0) {
         platform::destroyWindow();  // the loop ends on the quit message this posts

@@ -20,10 +20,15 @@ void setProgramFolder(const std::string& folder);
 // been presented (0: at once). Messages of one frame keep their order.
 void scheduleMessage(uint32_t frame, const Message& message);
 
-// Frames presented since the last reset.
+// Main-loop passes since the last reset that presented a frame or kept the
+// last one (presentFrame and keepLastFrame).
 uint32_t presentedFrames();
+// Of those, the passes that brought a new picture (presentFrame).
+uint32_t newPictures();
 
-// Called with every presented frame (pixels, width, height).
+// Called at every pass with what the window shows (pixels, width, height):
+// the new frame, or the last one again when it was kept (null, 0, 0 when
+// nothing was ever presented).
 using PresentHook = std::function<void(const uint16_t*, int, int)>;
 void setPresentHook(PresentHook hook);
 

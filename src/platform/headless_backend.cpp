@@ -6,6 +6,7 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/internal/posix_support.h"
@@ -27,6 +28,10 @@ struct HeadlessState {
     int width = 0;
     int height = 0;
     uint32_t frames = 0;
+    uint32_t pictures = 0;
+    std::vector<uint16_t> lastFrame;  // what the window shows
+    int lastWidth = 0;
+    int lastHeight = 0;
     std::deque<ScheduledMessage> queue;
     std::map<std::string, uint32_t> registry;
     std::string folder = posix::executableFolder();
@@ -80,7 +85,11 @@ void destroyWindow() {
 
 void showWindow() {}
 
-void presentFrame(const uint16_t* pixels, int width, int height) {
+namespace {
+
+// One main-loop pass reached the window: the clock moves on by a fifteenth
+// of a second and the hook sees what the window shows.
+void finishFrame() {
     HeadlessState& s = state();
     ++s.frames;
     if (manualClockActive()) {
@@ -90,8 +99,25 @@ void presentFrame(const uint16_t* pixels, int width, int height) {
         advanceManualClock(after - before);
     }
     if (s.presentHook) {
-        s.presentHook(pixels, width, height);
+        s.presentHook(s.lastFrame.empty() ? nullptr : s.lastFrame.data(), s.lastWidth, s.lastHeight);
     }
+}
+
+}  // namespace
+
+void presentFrame(const uint16_t* pixels, int width, int height) {
+    HeadlessState& s = state();
+    if (pixels != nullptr && width > 0 && height > 0) {
+        s.lastFrame.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+        s.lastWidth = width;
+        s.lastHeight = height;
+    }
+    ++s.pictures;
+    finishFrame();
+}
+
+void keepLastFrame() {
+    finishFrame();
 }
 
 bool peekMessage(Message& out) {
@@ -157,6 +183,10 @@ void scheduleMessage(uint32_t frame, const Message& message) {
 
 uint32_t presentedFrames() {
     return state().frames;
+}
+
+uint32_t newPictures() {
+    return state().pictures;
 }
 
 void setPresentHook(PresentHook hook) {

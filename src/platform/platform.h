@@ -39,6 +39,10 @@ void showWindow();
 // Shows a frame of RGB565 pixels, `width` by `height`, rows contiguous.
 // The sdl backend lets at most 15 frames a second through.
 void presentFrame(const uint16_t* pixels, int width, int height);
+// A main-loop pass with nothing new to show (the display reports a half
+// turn): the window keeps its last picture, and the pace and the frame
+// count go on as for presentFrame.
+void keepLastFrame();
 
 // ---- Messages --------------------------------------------------------------
 

@@ -200,6 +200,26 @@ void showWindow() {
     }
 }
 
+namespace {
+
+// Shows the texture (the last frame) at the handset's pace.
+void showAtPace() {
+    SdlState& s = state();
+    SDL_RenderClear(s.renderer);
+    if (s.texture != nullptr) {
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    }
+    const auto due = s.lastPresent + kFrameInterval;
+    const auto now = SteadyClock::now();
+    if (now < due) {
+        std::this_thread::sleep_until(due);
+    }
+    SDL_RenderPresent(s.renderer);
+    s.lastPresent = std::max(due, now);
+}
+
+}  // namespace
+
 void presentFrame(const uint16_t* pixels, int width, int height) {
     SdlState& s = state();
     if (s.renderer == nullptr) {
@@ -212,21 +232,17 @@ void presentFrame(const uint16_t* pixels, int width, int height) {
         s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
         s.textureWidth = width;
         s.textureHeight = height;
-        if (s.texture == nullptr) {
-            return;
-        }
     }
-    SDL_UpdateTexture(s.texture, nullptr, pixels, width * 2);
-    SDL_RenderClear(s.renderer);
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    if (s.texture != nullptr) {
+        SDL_UpdateTexture(s.texture, nullptr, pixels, width * 2);
+    }
+    showAtPace();
+}
 
-    const auto due = s.lastPresent + kFrameInterval;
-    const auto now = SteadyClock::now();
-    if (now < due) {
-        std::this_thread::sleep_until(due);
+void keepLastFrame() {
+    if (state().renderer != nullptr) {
+        showAtPace();
     }
-    SDL_RenderPresent(s.renderer);
-    s.lastPresent = std::max(due, now);
 }
 
 bool peekMessage(Message& out) {

@@ -19,14 +19,61 @@ TEST(InputTest, WindowToGameMappingInBothDisplayRotations) {
     };
     const Case cases[] = {
         {0, 0, 0, 0, 239},       {0, 479, 799, 399, 0}, {0, 1, 1, 0, 239}, {0, 2, 0, 0, 238},
-        {1, 799, 479, 399, 239}, {1, 0, 0, 0, 0},       {4, 3, 5, 1, 2},
+        {1, 799, 479, 399, 239}, {1, 0, 0, 0, 0},       {4, 3, 5, 1, 2},   {2, 10, 20, 5, 10},
     };
     for (const Case& c : cases) {
         int32_t x = -1;
         int32_t y = -1;
-        core::windowToGame(c.rotation, 240, c.wx, c.wy, x, y);
+        core::windowToGame(c.rotation, 400, 240, c.wx, c.wy, x, y);
         EXPECT_EQ(x, c.gx) << "rotation " << c.rotation << " at " << c.wx << "," << c.wy;
         EXPECT_EQ(y, c.gy) << "rotation " << c.rotation << " at " << c.wx << "," << c.wy;
+    }
+}
+
+TEST(InputTest, PortraitLayoutMappingIsTheInverseOfItsPresentation) {
+    struct Case {
+        uint32_t rotation;
+        int32_t wx, wy, gx, gy;
+    };
+    // Upright display: the 240 by 400 frame is only doubled. On its side:
+    // the frame is turned anticlockwise, so its top row is the window's
+    // left column.
+    const Case cases[] = {
+        {0, 0, 0, 0, 0},   {0, 479, 799, 239, 399}, {1, 0, 0, 239, 0},
+        {1, 0, 479, 0, 0}, {4, 799, 0, 239, 399},   {4, 799, 479, 0, 399},
+    };
+    for (const Case& c : cases) {
+        int32_t x = -1;
+        int32_t y = -1;
+        core::windowToGame(c.rotation, 240, 400, c.wx, c.wy, x, y);
+        EXPECT_EQ(x, c.gx) << "rotation " << c.rotation << " at " << c.wx << "," << c.wy;
+        EXPECT_EQ(y, c.gy) << "rotation " << c.rotation << " at " << c.wx << "," << c.wy;
+    }
+}
+
+TEST(InputTest, GameToWindowRoundTripsInEveryLayout) {
+    struct Layout {
+        int32_t w, h;
+    };
+    for (const Layout layout : {Layout{400, 240}, Layout{240, 400}}) {
+        for (const uint32_t rotation : {0u, 1u, 2u, 4u}) {
+            for (int32_t gy = 0; gy < layout.h; ++gy) {
+                for (int32_t gx = 0; gx < layout.w; ++gx) {
+                    int32_t wx = 0;
+                    int32_t wy = 0;
+                    core::gameToWindow(rotation, layout.w, layout.h, gx, gy, wx, wy);
+                    for (const int32_t ox : {0, 1}) {
+                        for (const int32_t oy : {0, 1}) {
+                            int32_t x = -1;
+                            int32_t y = -1;
+                            core::windowToGame(rotation, layout.w, layout.h, wx + ox, wy + oy, x, y);
+                            ASSERT_EQ(x, gx);
+                            ASSERT_EQ(y, gy);
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -69,6 +116,27 @@ TEST(InputTest, LatchOverSeveralTicks) {
     tick(0, 0);
     EXPECT_EQ(keys.pressedMask, 0u);
     EXPECT_EQ(keys.heldMask, 0u);
+}
+
+TEST(InputTest, LatchTakesPressedFromTheHeldMaskOfBeforeTheStep) {
+    core::KeyState keys;
+    auto tick = [&](uint32_t down, uint32_t up) {
+        keys.buttons.downEvents |= down;
+        keys.buttons.upEvents |= up;
+        core::latchKeys(keys);
+    };
+    tick(0x1, 0);
+    tick(0x1 | 0x2, 0);  // 1 again while held: not new; 2 is new
+    EXPECT_EQ(keys.pressedMask, 0x2u);
+    EXPECT_EQ(keys.heldMask, 0x3u);
+    tick(0x1, 0x1);  // released and pressed again within one tick while held
+    EXPECT_EQ(keys.pressedMask, 0u);
+    EXPECT_EQ(keys.heldMask, 0x3u);
+    tick(0, 0);  // the release takes effect at the next latch
+    EXPECT_EQ(keys.heldMask, 0x2u);
+    tick(0, 0x2);
+    tick(0x2, 0);  // pressed again after a tick released
+    EXPECT_EQ(keys.pressedMask, 0x2u);
 }
 
 TEST(InputTest, AutoThrottleIsPressedAndHeldInTheSameTick) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "content/canvas2d.h"
 #include "core/display.h"
 #include "core/game_app.h"
 #include "platform/headless.h"
@@ -52,6 +55,59 @@ TEST(ProgramTest, TheQuitMessageCodeIsTheExitCode) {
     testing_support::resetProgramState();
     platform::headless::scheduleMessage(3, {MessageType::Quit, 0, 0, 5});
     EXPECT_EQ(core::WinMain(), 5);
+}
+
+TEST(ProgramTest, PresentedFramesShowTheBackBufferTheCanvasDrawsOn) {
+    testing_support::resetProgramState();
+    platform::setDisplayRotation(1);
+    platform::headless::scheduleMessage(3, {MessageType::Destroy, 0, 0, 0});
+    std::vector<uint16_t> frame2;
+    platform::headless::setPresentHook([&](const uint16_t* pixels, int width, int height) {
+        const uint32_t frame = platform::headless::presentedFrames();
+        if (frame == 1) {
+            content::Canvas2D& canvas = core::getApp()->canvas;
+            ASSERT_EQ(canvas.pixels, core::display().backBuffer.data());
+            canvas.colour565 = 0xF800;
+            content::fillRect2D(canvas, 0, 0, 2, 2);  // nothing else draws yet
+        } else if (frame == 2) {
+            frame2.assign(pixels, pixels + width * height);
+        }
+    });
+    EXPECT_EQ(core::WinMain(), 0);
+    platform::headless::setPresentHook(nullptr);
+    ASSERT_EQ(frame2.size(), 800u * 480u);
+    EXPECT_EQ(frame2[0], 0xF800);
+    EXPECT_EQ(frame2[2 * 800 + 2], 0xF800);  // game (1, 1)
+    EXPECT_EQ(frame2[4 * 800 + 4], 0);
+}
+
+TEST(ProgramTest, AHalfTurnedDisplayKeepsTicking) {
+    testing_support::resetProgramState();
+    platform::setDisplayRotation(2);
+    platform::headless::scheduleMessage(10, {MessageType::Destroy, 0, 0, 0});
+    EXPECT_EQ(core::WinMain(), 0);
+    EXPECT_EQ(platform::headless::presentedFrames(), 10u);
+    EXPECT_EQ(platform::headless::newPictures(), 0u);
+}
+
+TEST(ProgramTest, MouseClicksReachTheGameThroughTheWindowQueue) {
+    testing_support::resetProgramState();
+    platform::setDisplayRotation(0);  // window 480 by 800: the frame is turned
+    platform::headless::scheduleMessage(2, {MessageType::PenDown, 100, 60, 0});
+    platform::headless::scheduleMessage(2, {MessageType::PenUp, 100, 60, 0});
+    platform::headless::scheduleMessage(4, {MessageType::Destroy, 0, 0, 0});
+    int32_t tapX = -1;
+    int32_t tapY = -1;
+    platform::headless::setPresentHook([&](const uint16_t*, int, int) {
+        if (platform::headless::presentedFrames() == 3) {
+            tapX = core::getApp()->tapX;
+            tapY = core::getApp()->tapY;
+        }
+    });
+    EXPECT_EQ(core::WinMain(), 0);
+    platform::headless::setPresentHook(nullptr);
+    EXPECT_EQ(tapX, 30);        // window y / 2
+    EXPECT_EQ(tapY, 239 - 50);  // (H - 1) - window x / 2
 }
 
 }  // namespace

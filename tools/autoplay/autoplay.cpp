@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +12,12 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "common/png_writer.h"
 #include "core/display.h"
 #include "core/game_app.h"
+#include "core/input.h"
 #include "core/program.h"
 #include "platform/headless.h"
 
@@ -66,16 +69,17 @@ bool parseTick(const char*& text, uint32_t& tick) {
     return true;
 }
 
-// Game pixels to window pixels: the inverse of the game's stylus mapping.
-Message penAt(MessageType type, const Point& p, uint32_t rotation) {
+// Game pixels to window pixels: the inverse of the game's stylus mapping at
+// the layout and display rotation in force when the message is sent.
+Message penAt(MessageType type, const Point& p) {
     if (p.window) {
         return {type, p.x, p.y, 0};
     }
-    const int gameHeight = core::display().gameHeight;
-    if (rotation == 0) {
-        return {type, 2 * ((gameHeight - 1) - p.y), 2 * p.x, 0};
-    }
-    return {type, 2 * p.x, 2 * p.y, 0};
+    const core::Display& d = core::display();
+    int32_t wx = 0;
+    int32_t wy = 0;
+    core::gameToWindow(d.displayOrientation, d.gameWidth, d.gameHeight, p.x, p.y, wx, wy);
+    return {type, wx, wy, 0};
 }
 
 std::string stateName(const core::GameState* state) {
@@ -157,15 +161,25 @@ int main(int argc, char** argv) {
     }
 
     platform::setDisplayRotation(rotation);
-    for (const Pending& pen : pens) {
-        platform::headless::scheduleMessage(pen.tick, penAt(pen.type, pen.point, rotation));
-    }
+    core::display().displayOrientation = rotation;
+    // Each pen message is turned into window pixels when its tick comes, so
+    // that it follows the layout the game has then; it reaches the game
+    // through the window's queue, as the mouse does.
+    std::stable_sort(pens.begin(), pens.end(), [](const Pending& a, const Pending& b) { return a.tick < b.tick; });
+    size_t nextPen = 0;
+    auto sendPens = [&](uint32_t tick) {
+        for (; nextPen < pens.size() && pens[nextPen].tick <= tick; ++nextPen) {
+            platform::headless::scheduleMessage(tick, penAt(pens[nextPen].type, pens[nextPen].point));
+        }
+    };
+    sendPens(0);
     platform::headless::scheduleMessage(ticks, {MessageType::Destroy, 0, 0, 0});
 
     std::string lastState;
     int failures = 0;
     platform::headless::setPresentHook([&](const uint16_t* pixels, int width, int height) {
         const uint32_t tick = platform::headless::presentedFrames();
+        sendPens(tick);
         if (const core::GameApp* app = core::getApp()) {
             const std::string name = stateName(app->states.top());
             if (name != lastState) {
@@ -174,6 +188,14 @@ int main(int argc, char** argv) {
             }
         }
         const auto shot = shots.find(tick);
+        // What the window shows: before any frame was presented, black.
+        std::vector<uint16_t> black;
+        if (shot != shots.end() && pixels == nullptr) {
+            width = platform::headless::windowWidth();
+            height = platform::headless::windowHeight();
+            black.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+            pixels = black.data();
+        }
         if (shot != shots.end() && !tools::writePng565(shot->second, pixels, width, height)) {
             std::fprintf(stderr, "autoplay: cannot write %s\n", shot->second.c_str());
             ++failures;
