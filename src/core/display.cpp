@@ -8,6 +8,7 @@
 #include "core/render_setup.h"
 #include "core/settings.h"
 #include "platform/platform.h"
+#include "scene/engine3d.h"
 
 namespace core {
 namespace {
@@ -260,6 +261,11 @@ void setScreenOrientation(GameApp& app, int32_t mode) {
         blit.targetPitch = w;
         blit.targetHeight = h;
         bindScreenCanvas(app);
+    }
+    // The projection and both viewports follow the layout.
+    if (scene::Engine3D* engine = scene::engine3D()) {
+        engine->setFieldOfView(engine->fieldOfView, static_cast<float>(w) / static_cast<float>(h));
+        engine->setViewport(0, 0, w, h);
     }
     if (GameState* top = app.states.top()) {
         const uint64_t token = app.states.topToken();

@@ -1,12 +1,23 @@
-// The frame bracket is still a stand-in: the frame begins and ends empty.
-// The shared tables are real.
-
 #include "scene/engine3d.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "core/debug_log.h"
+#include "core/display.h"
+#include "render/gl_enums.h"
+#include "render/matrices.h"
+#include "render/render_context.h"
+#include "render/vertex_stage.h"
+#include "scene/view_transform.h"
 
 namespace scene {
 namespace {
+
+// The depth limits of the frustum test in Q15: 20000 and 32 model units
+// in front of the eye.
+constexpr Q15 kFarLimitQ15 = -655360000;
+constexpr Q15 kNearLimitQ15 = -1048576;
 
 Engine3D*& engineSlot() {
     static Engine3D* engine = nullptr;
@@ -57,19 +68,131 @@ bool makeReciprocalTable() {
     return true;
 }
 
+float gameScreenAspect() {
+    const core::Display& d = core::display();
+    return static_cast<float>(d.gameWidth) / static_cast<float>(d.gameHeight);
+}
+
 }  // namespace
 
 Engine3D::Engine3D() {
+    engineModelviewStack.initStack(kModelviewStackCapacity);
     makeReciprocalTable();
     fillSineTable(sineStorage());
+    setFieldOfView(kDefaultFieldOfView, gameScreenAspect());
+    viewTransform = new ViewTransform();
+    const core::Display& d = core::display();
+    viewportWidth = d.gameWidth;
+    viewportHeight = d.gameHeight;
+}
+
+Engine3D::~Engine3D() {
+    delete viewTransform;
+}
+
+bool Engine3D::isComplete() const {
+    return engineModelviewStack.stackTop() != nullptr && reciprocalSlot() != nullptr && viewTransform != nullptr;
 }
 
 int32_t Engine3D::resetEngine3D() {
+    vertexFormats = {};
+    vertexFormatCount = 1;
+    if (render::RenderContext* c = render::renderContext()) {
+        const core::Display& d = core::display();
+        render::setViewport(*c, 0, 0, d.gameWidth, d.gameHeight);
+    }
+    registerVertexFormat(defaultVertexFormat());
     return 0;
 }
 
-void Engine3D::beginFrame3D() {}
-void Engine3D::endFrame3D() {}
+int32_t Engine3D::registerVertexFormat(std::span<const VertexAttribute> records) {
+    for (uint32_t f = 1; f < vertexFormatCount; ++f) {
+        if (formatsMatch(records, vertexFormats[f])) {
+            return static_cast<int32_t>(f);
+        }
+    }
+    if (vertexFormatCount >= kVertexFormatSlots) {
+        core::reportMisuse("registerVertexFormat: all %d formats are taken\n", kVertexFormatSlots - 1);
+        return kNoVertexFormat;
+    }
+    const std::span<const VertexAttribute> attributes = attributesOf(records);
+    if (attributes.size() + 1 > kVertexFormatRecords) {
+        core::reportMisuse("registerVertexFormat: %zu records do not fit a format\n", attributes.size() + 1);
+        return kNoVertexFormat;
+    }
+    VertexFormat& format = vertexFormats[vertexFormatCount];
+    format = {};
+    std::copy(attributes.begin(), attributes.end(), format.begin());
+    // The end record itself is kept as given; a list that had none gets one.
+    format[attributes.size()] =
+        attributes.size() < records.size() ? records[attributes.size()] : VertexAttribute{kEndAttribute, 0, 0, 0};
+    return static_cast<int32_t>(vertexFormatCount++);
+}
+
+void Engine3D::beginFrame3D() {
+    if (render::RenderContext* c = render::renderContext()) {
+        // Nothing else clears the frame: every frame starts white.
+        c->clearColour = {255, 255, 255};
+        render::clearBuffers(*c, render::kGlColorBufferBit | render::kGlDepthBufferBit | render::kGlStencilBufferBit);
+        const core::Display& d = core::display();
+        render::setViewport(*c, 0, 0, d.gameWidth, d.gameHeight);
+        render::setPerspective(*c, floatToQ15(fieldOfView), kFrameNearDepth, kFrameFarDepth);
+        c->matrixMode = render::kGlModelview;
+    }
+    currentStack = &engineModelviewStack;
+    engineModelviewStack.loadStackIdentity();
+    engineModelviewStack.pushStackCopy();
+}
+
+void Engine3D::endFrame3D() {
+    if (render::RenderContext* c = render::renderContext()) {
+        render::flushDepthBuckets(*c);
+        render::resetDepthBuckets(*c);
+        c->matrixMode = render::kGlModelview;
+    }
+    currentStack = &engineModelviewStack;
+    engineModelviewStack.popStackMatrix();
+}
+
+void Engine3D::setFieldOfView(float degrees, float aspectRatio) {
+    fieldOfView = degrees;
+    aspect = aspectRatio;
+    const float radians = degrees * 0.017453292f;
+    const auto f = static_cast<float>(1.0 / std::tan(static_cast<double>(radians) * 0.5));
+    xPlane = {floatToQ15(f / aspectRatio), 0, -kQ15One};
+    normaliseQ15(xPlane);
+    yPlane = {0, floatToQ15(f), -kQ15One};
+    normaliseQ15(yPlane);
+}
+
+void Engine3D::setViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
+    viewportX = x;
+    viewportY = y;
+    viewportWidth = width;
+    viewportHeight = height;
+    if (render::RenderContext* c = render::renderContext()) {
+        render::setViewport(*c, x, y, width, height);
+    }
+}
+
+bool Engine3D::sphereInFrustum(const Vec3Q15& centre, float radius) const {
+    const Q15 r = floatToQ15(radius);
+    const Q15 minusR = wrapNeg(r);
+    if (wrapAdd(centre[2], r) < kFarLimitQ15 || wrapSub(centre[2], r) > kNearLimitQ15) {
+        return false;
+    }
+    const Q15 a = mulQ15(xPlane[2], centre[2]);
+    const Q15 b = mulQ15(centre[0], xPlane[0]);
+    if (wrapAdd(a, b) < minusR || wrapSub(a, b) < minusR) {
+        return false;
+    }
+    const Q15 c = mulQ15(centre[1], yPlane[1]);
+    const Q15 d = mulQ15(yPlane[2], centre[2]);
+    if (wrapAdd(d, c) < minusR) {
+        return false;
+    }
+    return wrapSub(d, c) >= minusR;
+}
 
 Engine3D* engine3D() {
     return engineSlot();
@@ -77,10 +200,19 @@ Engine3D* engine3D() {
 
 bool createEngine3D() {
     if (engineSlot() == nullptr) {
-        engineSlot() = new Engine3D();
+        auto* engine = new Engine3D();
+        if (engine == nullptr) {
+            return false;
+        }
+        // An engine without its stack, its reciprocal table or its camera
+        // could not draw: it is not kept.
+        if (!engine->isComplete()) {
+            delete engine;
+            return false;
+        }
+        engineSlot() = engine;
     }
-    // An engine without its reciprocal table could not draw.
-    return engineSlot() != nullptr && reciprocalSlot() != nullptr;
+    return reciprocalSlot() != nullptr;
 }
 
 void destroyEngine3D() {

@@ -1,14 +1,23 @@
 #pragma once
-// The 3D frame of every tick, and the two tables the whole program shares:
-// the sine table and the reciprocal table.
+// The scene's layer over the renderer: the 3D frame of every tick, the
+// modelview stack and the camera, the vertex formats of the models, the
+// field of view and the frustum test, and the two tables the whole program
+// shares: the sine table and the reciprocal table.
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "core/alloc_hooks.h"
 #include "scene/fixed_q15.h"
+#include "scene/matrix_stack.h"
+#include "scene/vector_q15.h"
+#include "scene/vertex_format.h"
 
 namespace scene {
+
+struct TextureAsset;
+struct ViewTransform;
 
 // One full turn in 4096 steps, Q15: entry k = sin(2 pi k / 4096); the cosine
 // of k is entry (k + 1024) & 4095.
@@ -18,20 +27,107 @@ using SineTable = std::array<Q15, kSineEntries>;
 // Entry d = 2^30 / d (unsigned, truncated), entry 0 = 1.
 constexpr int32_t kReciprocalEntries = 65536;
 
+// Format slot 0 is never filled: formats are 1 to 7.
+constexpr int32_t kVertexFormatSlots = 8;
+// What registerVertexFormat answers when a list has no room.
+constexpr int32_t kNoVertexFormat = 0;
+
+constexpr int32_t kModelviewStackCapacity = 16;
+constexpr float kDefaultFieldOfView = 50.0f;  // degrees, vertical
+// The frame's depth limits in eye units (Q15 >> 10): 32 and 20000 model units.
+constexpr int32_t kFrameNearDepth = 1024;
+constexpr int32_t kFrameFarDepth = 640000;
+
+// The state caches of the model and race drawing hold this until a value
+// has been sent, so that the next value always is.
+constexpr int32_t kCacheUnset = -1;
+
 class Engine3D : public core::HookAllocated {
 public:
-    // Fills the sine table and makes the reciprocal table when it is missing.
+    // Builds the stack, the tables and the camera; isComplete tells whether
+    // every allocation succeeded.
     Engine3D();
+    Engine3D(const Engine3D&) = delete;
+    Engine3D& operator=(const Engine3D&) = delete;
+    ~Engine3D();
 
-    // 0, or negative when the engine cannot be set up.
+    bool isComplete() const;
+
+    // Empties the format table, sets the renderer's viewport to the game
+    // screen and registers the default format as format 1. Returns 0.
     int32_t resetEngine3D();
+
+    // The index (1 to 7) of the first registered format that the records
+    // match, else of a new format holding them.
+    // bounded: a list that matches none when all seven formats are taken,
+    // or that is longer than a format, is refused with kNoVertexFormat.
+    int32_t registerVertexFormat(std::span<const VertexAttribute> records);
+
+    // Before the top state's draw: clears the frame to white, sets the
+    // viewport and the perspective, and starts the modelview stack with
+    // identity pushed once. The renderer's matrix is left as it is.
     void beginFrame3D();
+    // After it: draws what the depth buckets hold, empties them and pops the
+    // modelview stack.
     void endFrame3D();
+
+    // Stores both and derives the side planes of the view volume.
+    void setFieldOfView(float degrees, float aspectRatio);
+    // The engine's viewport, also set on the renderer.
+    void setViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+    // centre: Q15 in eye space; radius in model units. False when the sphere
+    // lies wholly outside the view volume or beyond its depth limits.
+    bool sphereInFrustum(const Vec3Q15& centre, float radius) const;
+
+    // Makes the unit active (unit 0 also turns texturing on) and binds the
+    // asset's name of its selected palette; a car body texture is bound
+    // with carColourVariant added.
+    void bindModelTexture(int32_t unit, const TextureAsset& asset);
+    // Binds name as bindTexture does: only while unit 0 is active.
+    void bindTextureDirect(uint32_t name);
+    // Pushes the renderer's matrix and loads one that puts a point of z 0
+    // with x and y in Q15 pixels from the screen centre that many pixels
+    // from it (y up). The caller pops it.
+    void pushScreenSpaceMatrix();
+    // Unit 0 and the modelview mode again; the renderer keeps no texture
+    // matrix, so the texture is drawn unshifted.
+    void scrollTextureHalf();
+    // A quad centred on a Q15 world point and turned toward the camera, in
+    // model units, with a quarter of the texture from (u, v); the caller
+    // binds the texture. The fourth argument is not read.
+    void drawBillboard(const Vec3Q15& centre, int32_t width, int32_t height, int32_t unused, Q15 u, Q15 v);
+
+    std::array<VertexFormat, kVertexFormatSlots> vertexFormats{};
+    uint32_t vertexFormatCount = 1;  // the next free format
+    MatrixStack engineModelviewStack;
+    MatrixStack* currentStack = &engineModelviewStack;  // the stack the scene's matrix operations use
+    float fieldOfView = 0.0f;                           // vertical, degrees
+    float aspect = 0.0f;                                // width / height
+    Vec3Q15 yPlane{};                                   // unit normal (0, f, -1) of the top and bottom sides
+    Vec3Q15 xPlane{};                                   // unit normal (f / aspect, 0, -1) of the left and right sides
+    ViewTransform* viewTransform = nullptr;             // the camera; owned
+    uint32_t textureOverride = 0;  // while not 0, the jointed models draw this texture id instead of their own
+    // The renderer's depthTestEnabled, depthFunc and depthMask as last set
+    // through these, and the cull state (0 off, 2 back faces culled).
+    int32_t depthTestCache = kCacheUnset;
+    int32_t depthFuncCache = kCacheUnset;
+    int32_t depthMaskCache = kCacheUnset;
+    int32_t cullStateCache = kCacheUnset;
+    // The renderer-name offset of the paint variant added to the car body
+    // textures; set around the car body drawing and 0 otherwise.
+    uint32_t carColourVariant = 0;
+    // The engine's viewport: the game screen, or what the display's layout
+    // last set through setViewport.
+    int32_t viewportX = 0;
+    int32_t viewportY = 0;
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
 };
 
 // The program's engine; null outside the running game.
 Engine3D* engine3D();
-// Makes the program's engine with its tables; false when memory runs out.
+// Makes the program's engine with its tables and camera; false (and no
+// engine) when memory runs out.
 bool createEngine3D();
 void destroyEngine3D();
 
