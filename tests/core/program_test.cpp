@@ -57,6 +57,18 @@ TEST(ProgramTest, TheQuitMessageCodeIsTheExitCode) {
     EXPECT_EQ(core::WinMain(), 5);
 }
 
+// Draws a red 2 by 2 square at the top left with the canvas.
+class RedSquareState : public core::GameState {
+public:
+    using GameState::GameState;
+    void update() override {}
+    void draw() override {
+        ASSERT_EQ(app.canvas.pixels, core::display().backBuffer.data());
+        app.canvas.colour565 = 0xF800;
+        content::fillRect2D(app.canvas, 0, 0, 2, 2);
+    }
+};
+
 TEST(ProgramTest, PresentedFramesShowTheBackBufferTheCanvasDrawsOn) {
     testing_support::resetProgramState();
     platform::setDisplayRotation(1);
@@ -65,10 +77,8 @@ TEST(ProgramTest, PresentedFramesShowTheBackBufferTheCanvasDrawsOn) {
     platform::headless::setPresentHook([&](const uint16_t* pixels, int width, int height) {
         const uint32_t frame = platform::headless::presentedFrames();
         if (frame == 1) {
-            content::Canvas2D& canvas = core::getApp()->canvas;
-            ASSERT_EQ(canvas.pixels, core::display().backBuffer.data());
-            canvas.colour565 = 0xF800;
-            content::fillRect2D(canvas, 0, 0, 2, 2);  // nothing else draws yet
+            core::GameApp& app = *core::getApp();
+            app.states.pushState(new RedSquareState(app));
         } else if (frame == 2) {
             frame2.assign(pixels, pixels + width * height);
         }
@@ -78,7 +88,7 @@ TEST(ProgramTest, PresentedFramesShowTheBackBufferTheCanvasDrawsOn) {
     ASSERT_EQ(frame2.size(), 800u * 480u);
     EXPECT_EQ(frame2[0], 0xF800);
     EXPECT_EQ(frame2[2 * 800 + 2], 0xF800);  // game (1, 1)
-    EXPECT_EQ(frame2[4 * 800 + 4], 0);
+    EXPECT_EQ(frame2[4 * 800 + 4], 0xFFFF) << "the 3D frame clears to white";
 }
 
 TEST(ProgramTest, AHalfTurnedDisplayKeepsTicking) {
