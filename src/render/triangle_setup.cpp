@@ -102,6 +102,19 @@ Corner cornerOf(const TriangleRecord& r, int32_t k) {
     return c;
 }
 
+// Top to bottom; corners on one row keep their order.
+void sortByRow(std::array<Corner, 3>& k) {
+    if (k[1].y < k[0].y) {
+        std::swap(k[0], k[1]);
+    }
+    if (k[2].y < k[1].y) {
+        std::swap(k[1], k[2]);
+        if (k[1].y < k[0].y) {
+            std::swap(k[0], k[1]);
+        }
+    }
+}
+
 // The rows a triangle may draw.
 // bounded: rows stop at the frame's last row as well as the viewport's end
 // row: the portrait layout's viewport is taller than the frame.
@@ -158,7 +171,7 @@ template <Carry What>
 void fillTriangle(RenderContext& c, TriangleRecord& r) {
     biasTextureCoordinates(r);
     std::array<Corner, 3> k{cornerOf<What>(r, 0), cornerOf<What>(r, 1), cornerOf<What>(r, 2)};
-    std::stable_sort(k.begin(), k.end(), [](const Corner& a, const Corner& b) { return a.y < b.y; });
+    sortByRow(k);
     const Corner& a = k[0];
     const Corner& b = k[1];
     const Corner& cc = k[2];
