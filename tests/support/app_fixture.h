@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "common/program_reset.h"
 #include "core/game_app.h"
 #include "core/game_state.h"
 
 namespace testing_support {
 
 // Puts every program-wide record back to its start.
-void resetProgramState();
+using tools::resetProgramState;
 
 class AppFixture : public ::testing::Test {
 protected:

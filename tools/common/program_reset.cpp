@@ -1,0 +1,25 @@
+#include "common/program_reset.h"
+
+#include "content/blit_state.h"
+#include "core/alloc_hooks.h"
+#include "core/display.h"
+#include "core/input.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "menus/career.h"
+#include "platform/headless.h"
+
+namespace tools {
+
+void resetProgramState() {
+    platform::headless::reset();
+    core::restoreDefaultHooks();
+    core::stylus() = core::Stylus{};
+    core::display() = core::Display{};
+    content::blitState() = content::BlitState{};
+    core::program() = core::ProgramState{};
+    core::discardSettings();
+    menus::trackTable() = {};
+}
+
+}  // namespace tools

@@ -1,0 +1,58 @@
+#pragma once
+// What every fuzz harness shares: a private program folder for the files
+// the loaders open, the reset that makes each run start from a fresh
+// program, and the check that turns a broken promise of a loader into a
+// crash that the fuzzer reports and keeps.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace core {
+class GameApp;
+}
+
+namespace fuzz {
+
+// Starts one run: every program-wide record back to its start, and the
+// program folder pointed at this process's own folder, emptied. Nothing of
+// the previous run survives it.
+void beginRun();
+
+// The program folder of this process, ending in '/'. It lives in memory
+// where the machine offers that (saves sync their file), and goes at exit.
+const std::string& programFolder();
+
+// Writes `name` in the program folder with the bytes given.
+void writeProgramFile(const char* name, const uint8_t* data, size_t size);
+// Writes `name` as a pack container around `data`: the harness hands the
+// fuzzer the decompressed bytes that the loader parses, which compressed
+// bytes would hide from it.
+void writePackFile(const char* name, const uint8_t* data, size_t size);
+// The bytes of `name` in the program folder; empty when it is missing.
+std::vector<uint8_t> readProgramFile(const char* name);
+
+[[noreturn]] void fail(const char* file, int line, const char* condition);
+
+// The application object of one run, started as the boot starts it and
+// ended without the save of a normal exit, so a run writes only what the
+// harness asks for.
+class AppScope {
+public:
+    AppScope();
+    AppScope(const AppScope&) = delete;
+    AppScope& operator=(const AppScope&) = delete;
+    ~AppScope();
+
+    core::GameApp& app() { return *app_; }
+
+private:
+    core::GameApp* app_;
+};
+
+}  // namespace fuzz
+
+// A promise of the code under test; a broken one aborts the run, so the
+// fuzzer stores the input as a crash.
+#define FUZZ_CHECK(condition) ((condition) ? static_cast<void>(0) : ::fuzz::fail(__FILE__, __LINE__, #condition))
