@@ -220,11 +220,13 @@ int32_t readPack(PackStream& ps, void* dst, int32_t n) {
         if (ps.zlib.avail_in == 0) {
             const int64_t want = std::min<int64_t>(PackStream::kChunkSize, rawBytesLeft(*ps.file));
             const int32_t got = want > 0 ? readRawFile(*ps.file, ps.input.data(), static_cast<int32_t>(want)) : 0;
-            if (got <= 0) {
-                return kPackFailed;
+            // With the file used up, inflate still goes on: a copy that its
+            // last bytes asked for may not have fitted the output before, and
+            // the same bytes must come out whatever the pieces they are read in.
+            if (got > 0) {
+                ps.zlib.next_in = ps.input.data();
+                ps.zlib.avail_in = static_cast<uInt>(got);
             }
-            ps.zlib.next_in = ps.input.data();
-            ps.zlib.avail_in = static_cast<uInt>(got);
         }
         const uInt inBefore = ps.zlib.avail_in;
         const uInt outBefore = ps.zlib.avail_out;

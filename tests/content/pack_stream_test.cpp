@@ -1,6 +1,7 @@
 #include "content/pack_stream.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -122,6 +123,43 @@ TEST_F(PackStreamTest, TruncatedFilesEndTheReadWithMinusOne) {
         // Cut inside the checksum, every data byte is still there.
         EXPECT_EQ(result, length >= whole.size() - 4 ? 0 : -1) << length;
         EXPECT_EQ(ps->position, result == 0 ? data.size() : 0u);
+        content::closePack(ps);
+    }
+}
+
+// Everything zlib itself gets out of the stream of a container.
+Bytes inflateAll(const Bytes& file) {
+    z_stream z{};
+    EXPECT_EQ(inflateInit(&z), Z_OK);
+    Bytes out(1 << 16);
+    z.next_in = const_cast<Bytef*>(file.data() + 8);
+    z.avail_in = static_cast<uInt>(file.size() - 8);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    inflate(&z, Z_NO_FLUSH);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return out;
+}
+
+TEST_F(PackStreamTest, ATruncatedFileGivesTheSameBytesInPiecesOfOne) {
+    // Long runs end in copies that the last bytes of a cut file ask for
+    // whole, while a read of one byte takes them out one at a time.
+    Bytes data = noise(50);
+    data.insert(data.end(), 600, 'A');
+    const Bytes tail = noise(20, 3);
+    data.insert(data.end(), tail.begin(), tail.end());
+    const Bytes whole = packbuild::writePackContainer(data);
+    for (size_t length = 12; length < whole.size(); ++length) {
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(length));
+        writeBytes(folder.file("cut.bar"), cut);
+        PackStream* ps = content::openPack("cut.bar");
+        ASSERT_NE(ps, nullptr);
+        Bytes got;
+        for (uint8_t b = 0; content::readPack(*ps, &b, 1) == 0;) {
+            got.push_back(b);
+        }
+        EXPECT_EQ(got, inflateAll(cut)) << length;
         content::closePack(ps);
     }
 }
