@@ -77,30 +77,29 @@ summary() {
 
 mkdir -p "$root/logs"
 jobs=${FUZZ_JOBS:-$(nproc)}
-pids=()
-names=()
 start=$(date +%s)
 for h in "${harnesses[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
     wait -n || true
   done
+  log="$root/logs/$h.log"
   if [ "$mode" = smoke ]; then
+    log="$root/logs/$h.smoke.log"
     rm -rf "$root/smoke/$h"
-    run_harness "$h" "$root/smoke/$h/corpus" "$root/smoke/$h/findings" "$root/logs/$h.smoke.log" \
-      -runs=4000 -seed=1 &
+    options=("$root/smoke/$h/corpus" "$root/smoke/$h/findings" "$log" -runs=4000 -seed=1)
   else
-    run_harness "$h" "$root/corpus/$h" "$root/findings/$h" "$root/logs/$h.log" -max_total_time="$seconds" &
+    options=("$root/corpus/$h" "$root/findings/$h" "$log" -max_total_time="$seconds")
   fi
-  pids+=($!)
-  names+=("$h")
+  rm -f "$log.status"
+  (if run_harness "$h" "${options[@]}"; then echo 0; else echo $?; fi >"$log.status") &
 done
+wait
 
 failed=0
-for i in "${!pids[@]}"; do
-  h=${names[$i]}
+for h in "${harnesses[@]}"; do
   log="$root/logs/$h.log"
   [ "$mode" = smoke ] && log="$root/logs/$h.smoke.log"
-  if wait "${pids[$i]}"; then
+  if [ "$(cat "$log.status" 2>/dev/null)" = 0 ]; then
     echo "fuzz: $h: ok, $(summary "$log")"
   else
     failed=$((failed + 1))
@@ -108,5 +107,5 @@ for i in "${!pids[@]}"; do
     grep -E 'ERROR:|runtime error:|broken promise|Test unit written' "$log" | head -5 >&2 || true
   fi
 done
-echo "fuzz: ${#names[@]} harnesses in $(($(date +%s) - start)) s, $failed failed"
+echo "fuzz: ${#harnesses[@]} harnesses in $(($(date +%s) - start)) s, $failed failed"
 [ "$failed" -eq 0 ]
