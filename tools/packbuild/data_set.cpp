@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "packbuild/ai_profiles_writer.h"
+#include "packbuild/demo_objects.h"
 #include "packbuild/demo_texts.h"
+#include "packbuild/demo_textures.h"
 #include "packbuild/language_pack_writer.h"
 
 namespace packbuild {
@@ -35,6 +37,8 @@ bool writeFile(const std::string& folder, const std::string& name, const Bytes& 
 std::vector<std::string> demoDataFiles() {
     std::vector<std::string> files(std::begin(kLanguagePacks), std::end(kLanguagePacks));
     files.emplace_back("ia.bar");
+    files.emplace_back("textureslib.bar");
+    files.emplace_back("objectslib.bar");
     return files;
 }
 
@@ -45,7 +49,9 @@ bool writeDemoDataSet(const std::string& folder) {
             return false;
         }
     }
-    return writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles()));
+    return writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles())) &&
+           writeFile(folder, "textureslib.bar", writeTextureLibrary(demoTextures())) &&
+           writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects()));
 }
 
 }  // namespace packbuild
