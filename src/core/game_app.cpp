@@ -16,6 +16,8 @@
 #include "platform/platform.h"
 #include "race/race_session.h"
 #include "scene/engine3d.h"
+#include "scene/object_library.h"
+#include "scene/texture_library.h"
 
 namespace core {
 namespace {
@@ -36,9 +38,11 @@ void releaseObjects(GameApp& app) {
         race::unloadRaceSession(*app.raceSession);
         app.raceSession.reset();
     }
+    scene::releaseObjectLibrary();
     for (auto pool = app.skidMarkPools.rbegin(); pool != app.skidMarkPools.rend(); ++pool) {
         race::destroySkidMarkPool(*pool);
     }
+    scene::destroyTextureLibrary();
     scene::destroyEngine3D();
     if (app.career) {
         app.career->destroyCareer();
@@ -160,6 +164,12 @@ int32_t initGameApp(GameApp& app) {
     if (!scene::createEngine3D()) {
         return kErrorEngine;
     }
+    if (!scene::createTextureLibrary()) {
+        return kErrorTextures;
+    }
+    if (!scene::createObjectLibrary()) {
+        return kErrorObjects;
+    }
     app.fallbackState.reset(new FallbackState(app));
     if (!app.fallbackState) {
         return kErrorMemory;
@@ -179,6 +189,12 @@ int32_t initGameApp(GameApp& app) {
 }
 
 int32_t loadBootResources(GameApp& app) {
+    if (scene::textureLibrary() == nullptr || scene::textureLibrary()->loadTextureIndex() < 0) {
+        return kErrorTextures;
+    }
+    if (scene::objectLibrary() == nullptr || scene::objectLibrary()->loadObjectIndex() < 0) {
+        return kErrorObjects;
+    }
     struct PoolSpec {
         int32_t trails, points, textureId, spacing;
         float halfWidth;

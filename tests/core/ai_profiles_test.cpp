@@ -3,6 +3,7 @@
 #include "core/game_app.h"
 #include "packbuild/ai_profiles_writer.h"
 #include "support/app_fixture.h"
+#include "support/boot_files.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -14,6 +15,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         folder.useAsProgramFolder();
+        testing_support::writeBootLibraries(folder);
     }
 
     testing_support::TempFolder folder;

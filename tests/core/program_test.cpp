@@ -9,6 +9,7 @@
 #include "core/game_app.h"
 #include "platform/headless.h"
 #include "support/app_fixture.h"
+#include "support/boot_files.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ using platform::MessageType;
 
 TEST(ProgramTest, RunsTicksAndEndsCleanlyWhenTheWindowCloses) {
     testing_support::resetProgramState();
+    testing_support::useBootFolder();
     platform::headless::scheduleMessage(200, {MessageType::Destroy, 0, 0, 0});
     EXPECT_EQ(core::WinMain(), 0);
     EXPECT_EQ(platform::headless::presentedFrames(), 200u);
@@ -25,6 +27,8 @@ TEST(ProgramTest, RunsTicksAndEndsCleanlyWhenTheWindowCloses) {
 TEST(ProgramTest, TheWindowSizeFollowsTheDisplayRotationAtStart) {
     for (const uint32_t rotation : {0u, 1u, 4u}) {
         testing_support::resetProgramState();
+        testing_support::useBootFolder();
+        testing_support::useBootFolder();
         platform::setDisplayRotation(rotation);
         platform::headless::scheduleMessage(1, {MessageType::Destroy, 0, 0, 0});
         EXPECT_EQ(core::WinMain(), 0);
@@ -35,6 +39,7 @@ TEST(ProgramTest, TheWindowSizeFollowsTheDisplayRotationAtStart) {
 
 TEST(ProgramTest, NoTicksWhilePausedAndTicksAgainAfterTheFocusReturns) {
     testing_support::resetProgramState();
+    testing_support::useBootFolder();
     platform::headless::scheduleMessage(5, {MessageType::KillFocus, 0, 0, 0});
     // While paused no frame is presented, so frame-stamped messages wait;
     // the return of the focus is queued for frame 5 as well.
@@ -46,6 +51,7 @@ TEST(ProgramTest, NoTicksWhilePausedAndTicksAgainAfterTheFocusReturns) {
 
 TEST(ProgramTest, AFailedWindowEndsTheStartWithAFailureStatus) {
     testing_support::resetProgramState();
+    testing_support::useBootFolder();
     platform::headless::failNextWindow();
     EXPECT_NE(core::WinMain(), 0);
     EXPECT_EQ(core::getApp(), nullptr);
@@ -53,6 +59,7 @@ TEST(ProgramTest, AFailedWindowEndsTheStartWithAFailureStatus) {
 
 TEST(ProgramTest, TheQuitMessageCodeIsTheExitCode) {
     testing_support::resetProgramState();
+    testing_support::useBootFolder();
     platform::headless::scheduleMessage(3, {MessageType::Quit, 0, 0, 5});
     EXPECT_EQ(core::WinMain(), 5);
 }
@@ -71,6 +78,7 @@ public:
 
 TEST(ProgramTest, PresentedFramesShowTheBackBufferTheCanvasDrawsOn) {
     testing_support::resetProgramState();
+    testing_support::useBootFolder();
     platform::setDisplayRotation(1);
     platform::headless::scheduleMessage(3, {MessageType::Destroy, 0, 0, 0});
     std::vector<uint16_t> frame2;
@@ -93,6 +101,7 @@ TEST(ProgramTest, PresentedFramesShowTheBackBufferTheCanvasDrawsOn) {
 
 TEST(ProgramTest, AHalfTurnedDisplayKeepsTicking) {
     testing_support::resetProgramState();
+    testing_support::useBootFolder();
     platform::setDisplayRotation(2);
     platform::headless::scheduleMessage(10, {MessageType::Destroy, 0, 0, 0});
     EXPECT_EQ(core::WinMain(), 0);
@@ -102,6 +111,7 @@ TEST(ProgramTest, AHalfTurnedDisplayKeepsTicking) {
 
 TEST(ProgramTest, MouseClicksReachTheGameThroughTheWindowQueue) {
     testing_support::resetProgramState();
+    testing_support::useBootFolder();
     platform::setDisplayRotation(0);  // window 480 by 800: the frame is turned
     platform::headless::scheduleMessage(2, {MessageType::PenDown, 100, 60, 0});
     platform::headless::scheduleMessage(2, {MessageType::PenUp, 100, 60, 0});

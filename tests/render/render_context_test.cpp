@@ -14,6 +14,7 @@
 #include "render/vertex_stage.h"
 #include "scene/engine3d.h"
 #include "support/app_fixture.h"
+#include "support/boot_files.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ TEST(RenderProgramTest, TheRendererDrawsIntoTheBackBufferWithTheGamesDefaults) {
 
 TEST(RenderProgramTest, TheProgramMakesTheRendererAndReleasesItAllAtExit) {
     testing_support::resetProgramState();
+    testing_support::useBootFolder();
     platform::headless::scheduleMessage(3, {platform::MessageType::Destroy, 0, 0, 0});
     EXPECT_EQ(core::WinMain(), 0);
     EXPECT_EQ(render::renderContext(), nullptr);
