@@ -1,5 +1,6 @@
 #include "render/raster_state.h"
 
+#include "render/internal/raster_routines.h"
 #include "render/render_context.h"
 
 namespace render {
@@ -33,10 +34,27 @@ RasterState computeRasterState(const RenderContext& c) {
 }
 
 void fillRoutineTables(RenderContext& c) {
-    // The triangle set-up and span routines take their slots here; an empty
-    // slot draws nothing.
     c.triangleRoutines.fill(nullptr);
     c.spanRoutines.fill(nullptr);
+    constexpr uint8_t kAffine = 0, kPerspective = 2;
+    for (uint8_t depth = 0; depth < 4; ++depth) {
+        const RasterState affine{static_cast<uint8_t>(kAffine | depth << 2), 0};
+        const RasterState perspective{static_cast<uint8_t>(kPerspective | depth << 2), 0};
+        c.triangleRoutines[triangleRoutineIndex(affine)] = depth == 0 ? fillTriangleAffine : fillTriangleAffineDepth;
+        c.triangleRoutines[triangleRoutineIndex(perspective)] =
+            depth == 0 ? fillTrianglePerspective : fillTrianglePerspectiveDepth;
+        for (const uint8_t mapping : {kAffine, kPerspective}) {
+            for (uint8_t key = 0; key < 2; ++key) {
+                const RasterState normal{static_cast<uint8_t>(mapping | depth << 2 | key << 7), 0};
+                c.spanRoutines[spanRoutineIndex(normal)] = spanNormal(mapping, depth, key);
+            }
+            const RasterState indexAlpha{static_cast<uint8_t>(mapping | depth << 2),
+                                         static_cast<uint8_t>(SpanBlendMode::IndexAlpha)};
+            c.spanRoutines[spanRoutineIndex(indexAlpha)] = spanIndexAlpha(mapping, depth);
+        }
+    }
+    // The shadow pass draws affine, with no depth and no key.
+    c.spanRoutines[spanRoutineIndex(RasterState{0, static_cast<uint8_t>(SpanBlendMode::Shadow)})] = spanShadow();
 }
 
 }  // namespace render

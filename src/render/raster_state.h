@@ -79,7 +79,7 @@ constexpr uint32_t spanRoutineIndex(const RasterState& s) {
 // The state of the context as the next draw call samples it.
 RasterState computeRasterState(const RenderContext& context);
 
-// Fills both tables; a slot without a routine stays null and draws nothing.
+// Fills both tables; only slots that no raster state reaches stay null.
 void fillRoutineTables(RenderContext& context);
 
 }  // namespace render

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "render/render_fixture.h"
 
 namespace {
@@ -51,6 +54,45 @@ TEST_F(RasterStateTest, TexturingWithNoTextureBoundHasNoKeyAndNoBlend) {
     ctx().boundTexture = nullptr;
     ctx().depthMask = 0;
     EXPECT_EQ(render::computeRasterState(ctx()), (RasterState{0, 0}));
+}
+
+TEST_F(RasterStateTest, EveryReachableStateSelectsARoutineAndNoOtherSlotIsFilled) {
+    render::RenderContext& c = ctx();
+    render::fillRoutineTables(c);
+    render::TextureObject plain{}, keyed{}, indexAlpha{};
+    keyed.colourKey = 1;
+    indexAlpha.blendKind = 2;
+    indexAlpha.colourKey = 1;
+    render::TextureObject* const bound[] = {nullptr, &plain, &keyed, &indexAlpha};
+    std::set<uint32_t> triangleSlots, spanSlots;
+    for (uint32_t flags = 0; flags < 16; ++flags) {
+        for (render::TextureObject* t : bound) {
+            for (const uint32_t func : {render::kGlLequal, render::kGlAlways}) {
+                for (const uint8_t mask : {0, 1, 2}) {
+                    c.shadowPass = flags & 1;
+                    c.texture2DEnabled = (flags >> 1) & 1;
+                    c.perspectiveCorrection = (flags >> 2) & 1;
+                    c.depthTestEnabled = (flags >> 3) & 1;
+                    c.boundTexture = t;
+                    c.depthFunc = func;
+                    c.depthMask = mask;
+                    const RasterState s = render::computeRasterState(c);
+                    ASSERT_NE(c.triangleRoutines[render::triangleRoutineIndex(s)], nullptr);
+                    ASSERT_NE(c.spanRoutines[render::spanRoutineIndex(s)], nullptr);
+                    triangleSlots.insert(render::triangleRoutineIndex(s));
+                    spanSlots.insert(render::spanRoutineIndex(s));
+                }
+            }
+        }
+    }
+    // 2 mappings x 4 depth modes; spans: 16 plain, 1 shadow, 8 index alpha.
+    EXPECT_EQ(triangleSlots.size(), 8u);
+    EXPECT_EQ(spanSlots.size(), 25u);
+    const auto filled = [](const auto& table) {
+        return std::count_if(table.begin(), table.end(), [](auto routine) { return routine != nullptr; });
+    };
+    EXPECT_EQ(filled(c.triangleRoutines), 8);
+    EXPECT_EQ(filled(c.spanRoutines), 25);
 }
 
 TEST(RoutineIndexTest, SlotsOfTheWorkedStates) {

@@ -1,0 +1,23 @@
+#pragma once
+// The triangle set-up and span routines that fill the routine tables; used
+// only by the tables and, in tests, to reach a routine by its slot.
+
+#include <cstdint>
+
+#include "render/raster_state.h"
+
+namespace render {
+
+// Affine set-up: x, u and v along the edges; the depth member adds z.
+void fillTriangleAffine(RenderContext& context, TriangleRecord& record);
+void fillTriangleAffineDepth(RenderContext& context, TriangleRecord& record);
+// Perspective set-up: x, z, u times z and v times z along the edges.
+void fillTrianglePerspective(RenderContext& context, TriangleRecord& record);
+void fillTrianglePerspectiveDepth(RenderContext& context, TriangleRecord& record);
+
+// The span routine of each filled slot; null for a combination that has none.
+SpanRoutine spanNormal(uint32_t mapping, uint32_t depth, uint32_t colourKey);
+SpanRoutine spanShadow();
+SpanRoutine spanIndexAlpha(uint32_t mapping, uint32_t depth);
+
+}  // namespace render
