@@ -202,11 +202,7 @@ TEST_F(DemoBarrierTest, ItsTrianglesLandWhereTheCameraPutsThem) {
 }
 
 TEST_F(DemoBarrierTest, ItAppearsInTheFrameWhereTheCameraPutsIt) {
-    render::fillRoutineTables(ctx());
-    if (std::all_of(ctx().spanRoutines.begin(), ctx().spanRoutines.end(),
-                    [](render::SpanRoutine r) { return r == nullptr; })) {
-        GTEST_SKIP() << "the renderer has no span routines to draw pixels with";
-    }
+    render::fillRoutineTables(ctx());  // the real routines, not the fixture's recorder
     const auto* texture = *scene::textureLibrary()->findTexture(packbuild::kBarrierTexture);
     ASSERT_NE(texture, nullptr);
     const std::vector<uint16_t> palette(texture->palettes, texture->palettes + texture->paletteEntries);

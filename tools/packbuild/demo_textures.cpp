@@ -379,7 +379,7 @@ TextureEntry pickup() {
 // Hills against a transparent sky.
 TextureEntry mountains() {
     std::vector<uint16_t> palette = {0};
-    const std::vector<uint16_t> rock = ramp({60, 70, 90}, {150, 160, 180}, 6);
+    const std::vector<uint16_t> rock = ramp({110, 115, 130}, {55, 80, 60}, 6);  // grey peaks, green feet
     palette.insert(palette.end(), rock.begin(), rock.end());
     palette.push_back(rgb565({240, 240, 250}));
     TextureEntry t = paletted(kMountainTexture, 128, 64, kTexturePalettedKeyed, palette);
@@ -404,7 +404,7 @@ TextureEntry sky() {
     TextureEntry t = paletted(kSkyTexture, 256, 128, kTexturePaletted, palette);
     paint(t, [](uint32_t x, uint32_t y) {
         const int band = static_cast<int>(y) * 24 / 128;  // v grows toward the horizon
-        const int c = noise(x, y, 32, 256, 128, 17) - 150 + static_cast<int>(y) / 2;
+        const int c = noise(x, y, 32, 256, 128, 17) - 150 + static_cast<int>(y) / 8;
         return c > 40 ? 24 + std::min(7, (c - 40) / 8) : band;
     });
     return t;
