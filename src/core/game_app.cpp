@@ -3,6 +3,10 @@
 #include <new>
 
 #include "content/pack_stream.h"
+#include "content/sprite.h"
+#include "content/sprite_bank.h"
+#include "content/sprite_blit.h"
+#include "content/texture_library2.h"
 #include "core/boot_states.h"
 #include "core/debug_log.h"
 #include "core/debug_properties.h"
@@ -39,7 +43,11 @@ void releaseObjects(GameApp& app) {
     for (auto pool = app.skidMarkPools.rbegin(); pool != app.skidMarkPools.rend(); ++pool) {
         race::destroySkidMarkPool(*pool);
     }
+    content::destroyTextureLibrary2();
     scene::destroyEngine3D();
+    app.spriteBlitState.reset();
+    app.sprites.reset();
+    app.spriteBanks.reset();
     if (app.career) {
         app.career->destroyCareer();
         app.career.reset();
@@ -122,6 +130,7 @@ void fillEasingTables(EasingTables& tables) {
 
 GameApp::GameApp() {
     canvas.height = display().gameHeight;
+    spriteBlitState.reset(new (std::nothrow) content::SpriteBlitState());
     soundEffects.initSoundEffects();
     musicPlayer.reset(new (std::nothrow) audio::MusicPlayer());
 }
@@ -159,6 +168,9 @@ int32_t initGameApp(GameApp& app) {
     raceRandom().seed = platform::tickCount();
     if (!scene::createEngine3D()) {
         return kErrorEngine;
+    }
+    if (content::createTextureLibrary2() == nullptr) {
+        return kErrorTextures;
     }
     app.fallbackState.reset(new FallbackState(app));
     if (!app.fallbackState) {
