@@ -16,7 +16,8 @@ namespace content {
 struct CharTable {
     int32_t modulus = 0;
     std::array<uint8_t, 256> glyphOfByte{};
-    bool clash = false;  // two characters in one slot: a mistake in the table
+    std::array<uint8_t, 256> characterOfSlot{};  // the character each slot holds, 0 for none
+    bool clash = false;                          // two characters in one slot: a mistake in the table
 };
 
 // Characters first..last take consecutive glyphs from `glyph`.
@@ -37,6 +38,7 @@ constexpr CharTable makeCharTable(int32_t modulus, std::initializer_list<CharRun
             t.clash = t.clash || taken[slot];
             taken[slot] = true;
             slotGlyph[slot] = static_cast<uint8_t>(run.glyph + (c - run.first));
+            t.characterOfSlot[slot] = static_cast<uint8_t>(c);
         }
     }
     for (int32_t c = 0; c < 256; ++c) {

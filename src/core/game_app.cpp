@@ -191,6 +191,10 @@ int32_t initGameApp(GameApp& app) {
 }
 
 int32_t loadBootResources(GameApp& app) {
+    content::TextureLibrary2* textures = content::textureLibrary2();
+    if (textures == nullptr || content::loadTextureLibrary2(*textures, content::kTextureSet2File) < 0) {
+        return kErrorTextures;
+    }
     struct PoolSpec {
         int32_t trails, points, textureId, spacing;
         float halfWidth;
