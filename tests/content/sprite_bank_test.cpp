@@ -68,6 +68,43 @@ protected:
     }
 };
 
+// One bank entry written byte by byte, field after field.
+const packbuild::Bytes kHandWrittenBank = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              // header words
+    0x01, 0x00,                                      // one module
+    0x04, 0x00, 0x08, 0x00, 0x02, 0x00, 0x03, 0x00,  // at (4, 8), 2 by 3
+    0x02, 0x00,                                      // two frame modules
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x50,              // frame 256 nested (module bits 8-9 in the flags)
+    0x00, 0xFD, 0xFF, 0x07, 0x00, 0x05,              // module 0 at (-3, 7), transform 5
+    0x01, 0x00, 0x02, 0x00, 0x00, 0x00,              // one frame: 2 records from 0
+    0x11, 0x22, 0x33, 0x44,                          // its rectangle, skipped
+    0x00, 0x00, 0x00, 0x00,                          // no animations
+};
+
+TEST_F(SpriteBankTest, AHandWrittenEntryReadsFieldByField) {
+    BankData same;
+    same.modules = {{4, 8, 2, 3}};
+    same.frameModules = {{256, 0, 0, 0x10}, {0, -3, 7, 5}};
+    same.frames = {{2, 0, {0x11, 0x22, 0x33, 0x44}}};
+    ASSERT_EQ(packbuild::writeBankEntry(same), kHandWrittenBank);
+    std::vector<packbuild::Bytes> entries(44, packbuild::writeBankEntry(moduleBank(0, 0, 1, 1)));
+    entries[6] = kHandWrittenBank;
+    write("textureslib2.bar", packbuild::writeTextureSet(textureSet({{6, content_testing::solidTexture(16, 32, 0)}})));
+    write("sprites2.bar", packbuild::writePackContainer(packbuild::writeOffsetIndexed(entries)));
+    ASSERT_EQ(content::loadTextureLibrary2(*content::textureLibrary2(), "ignored"), 0);
+    ASSERT_EQ(load({6}), 0);
+    const content::SpriteBank& b = bank(6);
+    EXPECT_EQ(b.moduleWidth[0], 2);
+    EXPECT_EQ(b.moduleHeight[0], 3);
+    EXPECT_EQ(b.moduleU[0], 4.0f / 16.0f);
+    EXPECT_EQ(b.moduleV[0], (32.0f - 8.0f) / 32.0f);
+    EXPECT_EQ(b.moduleVSize[0], 3.0f / 32.0f);
+    EXPECT_EQ(b.frameModuleTotal, 2);
+    EXPECT_EQ(b.frameModules[11], 0x05);
+    EXPECT_EQ(b.frameModuleCounts[0], 2);
+    EXPECT_EQ(b.textureIndex, 6);
+}
+
 TEST_F(SpriteBankTest, FrameModulesArePlacedByOffsetsAndFlags) {
     BankData b = moduleBank(0, 0, 16, 8);
     b.frameModules = {{0, 10, 4, 0}, {0, 30, 0, 0x10 | 1}, {0, 0, 0, 0x10}};

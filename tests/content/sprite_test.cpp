@@ -52,6 +52,54 @@ protected:
     }
 };
 
+// One sprite entry written byte by byte, field after field.
+const Bytes kHandWrittenSprite = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              // header words
+    0x02, 0x00,                                      // two modules
+    0x02, 0x01,                                      // an image, 2 by 1
+    0xFE, 0x00, 0x00, 0xFF, 0x80, 0x03, 0x02,        // a colour rectangle 0x80FF0000, 3 by 2
+    0x01, 0x00,                                      // one frame module
+    0x00, 0x05, 0x00, 0xFF, 0xFF, 0x01,              // module 0 at (5, -1), mirrored
+    0x01, 0x00, 0x01, 0x00, 0x00, 0x00,              // one frame: 1 record from 0
+    0x00, 0x00, 0x07, 0x09,                          // its rectangle, 7 wide and 9 tall
+    0x01, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05,        // one animation frame
+    0x01, 0x00, 0x01, 0x01, 0x00, 0x00,              // one animation: count 0x0101, first 0
+    0x44, 0x44, 0x01, 0x02, 0x00, 0x00, 0x0F, 0xF0,  // ARGB4444, 1 palette of 2: 0x0000, 0xF00F
+    0x00, 0x00,                                      // pixel format
+    0x02, 0x00, 0x01, 0x00,                          // module 0's pixels
+    0x00, 0x00,                                      // module 1 has none
+};
+
+TEST_F(SpriteTest, AHandWrittenEntryReadsFieldByField) {
+    SpriteData same;
+    same.modules = {{false, 0, 2, 1, {1, 0}}, {true, 0x80FF0000, 3, 2, {}}};
+    same.frameModules = {{0, 5, -1, 1}};
+    same.frames = {{1, 0, {0, 0, 7, 9}}};
+    same.animationFrames = {{1, 2, 3, 4, 5}};
+    same.animations = {{0x0101, 0}};
+    same.paletteFormat = packbuild::kPaletteArgb4444;
+    same.paletteSize = 2;
+    same.palettes = {{0, 0xFF0000FF}};
+    ASSERT_EQ(packbuild::writeSpriteEntry(same), kHandWrittenSprite);
+    std::vector<Bytes> entries(55, packbuild::writeSpriteEntry(spriteSet({})[0]));
+    entries[3] = kHandWrittenSprite;
+    write("sprites.bar", packbuild::writePackContainer(packbuild::writeOffsetIndexed(entries)));
+    app().spriteNeeded[3] = 1;
+    ASSERT_EQ(content::loadSpriteBanks(app()), 0);
+    const content::Sprite& s = sprite(3);
+    EXPECT_EQ(s.moduleCount, 2);
+    EXPECT_EQ(s.moduleSize[2], 3);
+    EXPECT_EQ(s.moduleIsColour[1], 1);
+    EXPECT_EQ(s.moduleColour[1], 0x80FF0000u);
+    EXPECT_EQ(s.frameRects[2], 7);
+    EXPECT_EQ(s.animationFrameCounts[0], 1);
+    EXPECT_EQ(s.animationFrames[4], 5);
+    EXPECT_EQ(s.palettes[0][1], 0x001F);
+    EXPECT_EQ(s.images[0].hasTransparent, 1);
+    EXPECT_EQ(s.moduleDataSize[1], 0);
+    EXPECT_EQ(s.modulePixels[1], nullptr);
+}
+
 TEST_F(SpriteTest, PaletteColoursAreStoredAsTheGameDrawsThem) {
     SpriteData wide = imageSprite(1, 1, {1}, {0x00FFFFFF, 0xFF000000, 0xFF0000FF, 0x80FF8040});
     SpriteData narrow = imageSprite(1, 1, {1}, {0xFF0000FF, 0x00FFFFFF, 0xFF000000, 0xFFFFFFFF});
