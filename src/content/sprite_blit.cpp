@@ -102,13 +102,15 @@ bool setUpWalk(const SpriteImage& image, int32_t srcX, int32_t srcY, int32_t w, 
     return true;
 }
 
+// The source is walked by index: after the last pixel of a row the next
+// position may lie outside the image, and is never read.
 template <bool kKeyed>
 void copyIndexed(const Walk& walk, const uint8_t* pixels, const uint16_t* palette) {
     for (int32_t r = walk.r0; r < walk.r1; ++r) {
-        const uint8_t* src = pixels + walk.start + (r - walk.r0) * walk.rowStep;
+        std::ptrdiff_t src = walk.start + (r - walk.r0) * walk.rowStep;
         uint16_t* dst = walk.dest + (std::ptrdiff_t{walk.dstY} + r) * walk.pitch + walk.dstX;
         for (int32_t c = walk.c0; c < walk.c1; ++c, src += walk.colStep) {
-            const uint8_t index = *src;
+            const uint8_t index = pixels[src];
             if (!kKeyed || index != 0) {
                 dst[c] = palette[index];
             }
@@ -118,10 +120,10 @@ void copyIndexed(const Walk& walk, const uint8_t* pixels, const uint16_t* palett
 
 void blendIndexed(const Walk& walk, const uint8_t* pixels, const uint16_t* palette, uint32_t level, uint32_t inverse) {
     for (int32_t r = walk.r0; r < walk.r1; ++r) {
-        const uint8_t* src = pixels + walk.start + (r - walk.r0) * walk.rowStep;
+        std::ptrdiff_t src = walk.start + (r - walk.r0) * walk.rowStep;
         uint16_t* dst = walk.dest + (std::ptrdiff_t{walk.dstY} + r) * walk.pitch + walk.dstX;
         for (int32_t c = walk.c0; c < walk.c1; ++c, src += walk.colStep) {
-            const uint8_t index = *src;
+            const uint8_t index = pixels[src];
             if (index != 0) {
                 const uint32_t s = (palette[index] | uint32_t{palette[index]} << 16) & kSpreadMask;
                 const uint32_t d = (dst[c] | uint32_t{dst[c]} << 16) & kSpreadMask;
