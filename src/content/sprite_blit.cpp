@@ -31,8 +31,8 @@ struct Walk {
 };
 
 bool imageHolds(const SpriteImage& image, int32_t srcX, int32_t srcY, int32_t w, int32_t h) {
-    // bounded: the part asked for must lie in the image; "nothing when the
-    // start is outside" also covers a part that runs past its far edge.
+    // bounded: the part asked for must lie wholly in the image, not only
+    // start inside it.
     return image.pixels != nullptr && image.palette != nullptr && w > 0 && h > 0 && srcX >= 0 && srcY >= 0 &&
            int64_t{srcX} + w <= image.width && int64_t{srcY} + h <= image.height;
 }
