@@ -3,6 +3,10 @@
 #include <new>
 
 #include "content/pack_stream.h"
+#include "content/sprite.h"
+#include "content/sprite_bank.h"
+#include "content/sprite_blit.h"
+#include "content/texture_library2.h"
 #include "core/boot_states.h"
 #include "core/debug_log.h"
 #include "core/debug_properties.h"
@@ -43,7 +47,11 @@ void releaseObjects(GameApp& app) {
         race::destroySkidMarkPool(*pool);
     }
     scene::destroyTextureLibrary();
+    content::destroyTextureLibrary2();
     scene::destroyEngine3D();
+    app.spriteBlitState.reset();
+    app.sprites.reset();
+    app.spriteBanks.reset();
     if (app.career) {
         app.career->destroyCareer();
         app.career.reset();
@@ -126,6 +134,7 @@ void fillEasingTables(EasingTables& tables) {
 
 GameApp::GameApp() {
     canvas.height = display().gameHeight;
+    spriteBlitState.reset(new (std::nothrow) content::SpriteBlitState());
     soundEffects.initSoundEffects();
     musicPlayer.reset(new (std::nothrow) audio::MusicPlayer());
 }
@@ -167,6 +176,9 @@ int32_t initGameApp(GameApp& app) {
     if (!scene::createTextureLibrary()) {
         return kErrorTextures;
     }
+    if (content::createTextureLibrary2() == nullptr) {
+        return kErrorTextures;
+    }
     if (!scene::createObjectLibrary()) {
         return kErrorObjects;
     }
@@ -190,6 +202,10 @@ int32_t initGameApp(GameApp& app) {
 
 int32_t loadBootResources(GameApp& app) {
     if (scene::textureLibrary() == nullptr || scene::textureLibrary()->loadTextureIndex() < 0) {
+        return kErrorTextures;
+    }
+    content::TextureLibrary2* textures = content::textureLibrary2();
+    if (textures == nullptr || content::loadTextureLibrary2(*textures, content::kTextureSet2File) < 0) {
         return kErrorTextures;
     }
     if (scene::objectLibrary() == nullptr || scene::objectLibrary()->loadObjectIndex() < 0) {

@@ -17,7 +17,7 @@
 #include "scene/simple_model.h"
 #include "scene/texture_library.h"
 #include "support/app_fixture.h"
-#include "support/boot_files.h"
+#include "support/demo_data_folder.h"
 
 namespace {
 
@@ -115,20 +115,25 @@ protected:
         AppFixture::SetUp();
         folder.useAsProgramFolder();
     }
-    testing_support::TempFolder folder;
+    // Runs the boot load with one archive moved away.
+    int32_t bootWithout(const char* name) {
+        const std::string path = folder.file(name);
+        std::filesystem::rename(path, path + ".away");
+        const int32_t result = core::loadBootResources(app());
+        std::filesystem::rename(path + ".away", path);
+        return result;
+    }
+    testing_support::DemoDataFolder folder;
 };
 
 TEST_F(BootLibrariesTest, TheBootReadsBothIndexesAndStopsWithoutEither) {
     ASSERT_NE(scene::textureLibrary(), nullptr);
     ASSERT_NE(scene::objectLibrary(), nullptr);
-    EXPECT_EQ(core::loadBootResources(app()), core::kErrorTextures);
-    testing_support::writeBootLibraries(folder);
-    std::filesystem::remove(folder.file("objectslib.bar"));
-    EXPECT_EQ(core::loadBootResources(app()), core::kErrorObjects);
-    testing_support::writeBootLibraries(folder);
+    EXPECT_EQ(bootWithout("textureslib.bar"), core::kErrorTextures);
+    EXPECT_EQ(bootWithout("objectslib.bar"), core::kErrorObjects);
     ASSERT_EQ(core::loadBootResources(app()), 0);
-    EXPECT_EQ(scene::textureLibrary()->count, 1);
-    EXPECT_EQ(scene::objectLibrary()->entryCount, 1);
+    EXPECT_EQ(scene::textureLibrary()->count, static_cast<int32_t>(packbuild::demoTextures().size()));
+    EXPECT_EQ(scene::objectLibrary()->entryCount, static_cast<int32_t>(packbuild::demoObjects().size()));
     core::endGameApp();
     EXPECT_EQ(scene::textureLibrary(), nullptr);
     EXPECT_EQ(scene::objectLibrary(), nullptr);

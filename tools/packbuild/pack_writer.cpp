@@ -17,14 +17,14 @@ void putU32(Bytes& out, uint32_t value) {
     putU16(out, static_cast<uint16_t>(value >> 16));
 }
 
-Bytes writePackContainer(const Bytes& data, std::array<uint32_t, 2> headerWords) {
+Bytes writePackContainer(const Bytes& data, std::array<uint32_t, 2> headerWords, int level) {
     Bytes out;
     putU32(out, headerWords[0]);
     putU32(out, headerWords[1]);
     uLongf room = compressBound(static_cast<uLong>(data.size()));
     const size_t head = out.size();
     out.resize(head + room);
-    if (compress2(out.data() + head, &room, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) != Z_OK) {
+    if (compress2(out.data() + head, &room, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) {
         std::fprintf(stderr, "packbuild: zlib could not compress %zu bytes\n", data.size());
         std::abort();
     }

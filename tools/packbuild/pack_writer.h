@@ -14,8 +14,9 @@ void putU16(Bytes& out, uint16_t value);
 void putU32(Bytes& out, uint32_t value);
 
 // Two little-endian header words, then one zlib stream (header, deflate data
-// and checksum) of `data`. Deterministic for a given zlib.
-Bytes writePackContainer(const Bytes& data, std::array<uint32_t, 2> headerWords = {0, 0});
+// and checksum) of `data` at a zlib level (9: the smallest). Deterministic
+// for a given zlib.
+Bytes writePackContainer(const Bytes& data, std::array<uint32_t, 2> headerWords = {0, 0}, int level = 9);
 
 // Index form A: u16 N, N u32 offsets relative to the end of the index
 // (N - 1 entries, the last offset the end), then the entries back to back.
