@@ -3,6 +3,10 @@
 #include <new>
 
 #include "content/pack_stream.h"
+#include "content/sprite.h"
+#include "content/sprite_bank.h"
+#include "content/sprite_blit.h"
+#include "content/texture_library2.h"
 #include "core/boot_states.h"
 #include "core/debug_log.h"
 #include "core/debug_properties.h"
@@ -16,6 +20,8 @@
 #include "platform/platform.h"
 #include "race/race_session.h"
 #include "scene/engine3d.h"
+#include "scene/object_library.h"
+#include "scene/texture_library.h"
 
 namespace core {
 namespace {
@@ -36,10 +42,16 @@ void releaseObjects(GameApp& app) {
         race::unloadRaceSession(*app.raceSession);
         app.raceSession.reset();
     }
+    scene::releaseObjectLibrary();
     for (auto pool = app.skidMarkPools.rbegin(); pool != app.skidMarkPools.rend(); ++pool) {
         race::destroySkidMarkPool(*pool);
     }
+    scene::destroyTextureLibrary();
+    content::destroyTextureLibrary2();
     scene::destroyEngine3D();
+    app.spriteBlitState.reset();
+    app.sprites.reset();
+    app.spriteBanks.reset();
     if (app.career) {
         app.career->destroyCareer();
         app.career.reset();
@@ -122,6 +134,7 @@ void fillEasingTables(EasingTables& tables) {
 
 GameApp::GameApp() {
     canvas.height = display().gameHeight;
+    spriteBlitState.reset(new (std::nothrow) content::SpriteBlitState());
     soundEffects.initSoundEffects();
     musicPlayer.reset(new (std::nothrow) audio::MusicPlayer());
 }
@@ -160,6 +173,15 @@ int32_t initGameApp(GameApp& app) {
     if (!scene::createEngine3D()) {
         return kErrorEngine;
     }
+    if (!scene::createTextureLibrary()) {
+        return kErrorTextures;
+    }
+    if (content::createTextureLibrary2() == nullptr) {
+        return kErrorTextures;
+    }
+    if (!scene::createObjectLibrary()) {
+        return kErrorObjects;
+    }
     app.fallbackState.reset(new FallbackState(app));
     if (!app.fallbackState) {
         return kErrorMemory;
@@ -179,6 +201,16 @@ int32_t initGameApp(GameApp& app) {
 }
 
 int32_t loadBootResources(GameApp& app) {
+    if (scene::textureLibrary() == nullptr || scene::textureLibrary()->loadTextureIndex() < 0) {
+        return kErrorTextures;
+    }
+    content::TextureLibrary2* textures = content::textureLibrary2();
+    if (textures == nullptr || content::loadTextureLibrary2(*textures, content::kTextureSet2File) < 0) {
+        return kErrorTextures;
+    }
+    if (scene::objectLibrary() == nullptr || scene::objectLibrary()->loadObjectIndex() < 0) {
+        return kErrorObjects;
+    }
     struct PoolSpec {
         int32_t trails, points, textureId, spacing;
         float halfWidth;

@@ -10,6 +10,7 @@
 
 #include "audio/sound_effects.h"
 #include "content/canvas2d.h"
+#include "content/pack_stream.h"
 #include "core/alloc_hooks.h"
 #include "core/game_state.h"
 #include "core/input.h"
@@ -18,6 +19,11 @@
 #include "race/replay_recorder.h"
 #include "race/skid_marks.h"
 
+namespace content {
+struct SpriteBankTable;
+struct SpriteTable;
+struct SpriteBlitState;
+}  // namespace content
 namespace race {
 class RaceSession;
 }
@@ -63,6 +69,11 @@ public:
     GameApp& operator=(const GameApp&) = delete;
     ~GameApp();
 
+    // The sprite banks of "sprites2.bar", made by the first loadSprites2Banks;
+    // states set the need bytes before they call it.
+    std::unique_ptr<content::SpriteBankTable> spriteBanks;
+    std::array<uint8_t, 44> spriteBankNeeded{};
+    content::PackOffsetTable spriteBankIndex;
     bool menuOverRace = false;
     std::unique_ptr<audio::MusicPlayer> musicPlayer;
     std::array<int16_t, 32> carUnlocks{};
@@ -75,6 +86,10 @@ public:
     int32_t orientationMode = 2;
     bool applySavedOrientation = true;
     uint32_t tickTime = 0;  // tick count at the start of the current tick
+    // The sprites of "sprites.bar", made by the first loadSpriteBanks.
+    std::unique_ptr<content::SpriteTable> sprites;
+    std::array<uint8_t, 55> spriteNeeded{};
+    content::PackOffsetTable spriteIndex;
     uint8_t fixedGridSlots = 0;
     std::array<uint8_t, 2> raceCar{0, 0};
     std::array<uint8_t, 2> racePaint{0, 0};
@@ -98,6 +113,7 @@ public:
     bool hintFinalDone = false;
     bool running = true;       // the main loop runs while set; the menus' quit clears it
     content::Canvas2D canvas;  // the 2D target over the back buffer, bound by bindScreenCanvas
+    std::unique_ptr<content::SpriteBlitState> spriteBlitState;  // the indexed blitters' state
     std::unique_ptr<FallbackState> fallbackState;
     StateStack states;
     uint32_t frameCount = 0;  // +1 by the main loop after every tick

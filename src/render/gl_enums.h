@@ -19,6 +19,7 @@ constexpr uint32_t kGlDepthBufferBit = 0x0100;
 constexpr uint32_t kGlStencilBufferBit = 0x0400;
 constexpr uint32_t kGlColorBufferBit = 0x4000;
 
+constexpr uint32_t kGlRgba = 0x1908;
 constexpr uint32_t kGlLuminance = 0x1909;
 constexpr uint32_t kGlLuminanceAlpha = 0x190A;
 constexpr uint32_t kGlUnsignedByte = 0x1401;

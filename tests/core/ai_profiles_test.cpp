@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/game_app.h"
 #include "packbuild/ai_profiles_writer.h"
 #include "support/app_fixture.h"
-#include "support/temp_folder.h"
+#include "support/demo_data_folder.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ protected:
         folder.useAsProgramFolder();
     }
 
-    testing_support::TempFolder folder;
+    testing_support::DemoDataFolder folder;
 };
 
 TEST_F(AiProfilesTest, TheBootReadsTenProfilesFromIaBar) {
@@ -33,6 +35,7 @@ TEST_F(AiProfilesTest, AMissingOrShortIaBarLeavesTheProfilesZeroAndTheBootGoesOn
     const auto profiles = packbuild::demoAiProfiles();
     packbuild::Bytes shortData = packbuild::writeAiProfilesData(profiles);
     shortData.resize(439);
+    std::filesystem::remove(folder.file("ia.bar"));
     for (const bool present : {false, true}) {
         if (present) {
             writeBytes(folder.file("ia.bar"), packbuild::writePackContainer(shortData));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "content/canvas2d.h"
@@ -9,22 +10,34 @@
 #include "core/game_app.h"
 #include "platform/headless.h"
 #include "support/app_fixture.h"
+#include "support/demo_data_folder.h"
 
 namespace {
 
 using platform::MessageType;
 
-TEST(ProgramTest, RunsTicksAndEndsCleanlyWhenTheWindowCloses) {
-    testing_support::resetProgramState();
+// The whole program over a folder holding the demo data set.
+class ProgramTest : public ::testing::Test {
+protected:
+    void fresh() {
+        testing_support::resetProgramState();
+        folder.useAsProgramFolder();
+    }
+
+    testing_support::DemoDataFolder folder;
+};
+
+TEST_F(ProgramTest, RunsTicksAndEndsCleanlyWhenTheWindowCloses) {
+    fresh();
     platform::headless::scheduleMessage(200, {MessageType::Destroy, 0, 0, 0});
     EXPECT_EQ(core::WinMain(), 0);
     EXPECT_EQ(platform::headless::presentedFrames(), 200u);
     EXPECT_EQ(core::getApp(), nullptr);
 }
 
-TEST(ProgramTest, TheWindowSizeFollowsTheDisplayRotationAtStart) {
+TEST_F(ProgramTest, TheWindowSizeFollowsTheDisplayRotationAtStart) {
     for (const uint32_t rotation : {0u, 1u, 4u}) {
-        testing_support::resetProgramState();
+        fresh();
         platform::setDisplayRotation(rotation);
         platform::headless::scheduleMessage(1, {MessageType::Destroy, 0, 0, 0});
         EXPECT_EQ(core::WinMain(), 0);
@@ -33,8 +46,8 @@ TEST(ProgramTest, TheWindowSizeFollowsTheDisplayRotationAtStart) {
     }
 }
 
-TEST(ProgramTest, NoTicksWhilePausedAndTicksAgainAfterTheFocusReturns) {
-    testing_support::resetProgramState();
+TEST_F(ProgramTest, NoTicksWhilePausedAndTicksAgainAfterTheFocusReturns) {
+    fresh();
     platform::headless::scheduleMessage(5, {MessageType::KillFocus, 0, 0, 0});
     // While paused no frame is presented, so frame-stamped messages wait;
     // the return of the focus is queued for frame 5 as well.
@@ -44,15 +57,23 @@ TEST(ProgramTest, NoTicksWhilePausedAndTicksAgainAfterTheFocusReturns) {
     EXPECT_EQ(platform::headless::presentedFrames(), 10u);
 }
 
-TEST(ProgramTest, AFailedWindowEndsTheStartWithAFailureStatus) {
-    testing_support::resetProgramState();
+TEST_F(ProgramTest, AFailedWindowEndsTheStartWithAFailureStatus) {
+    fresh();
     platform::headless::failNextWindow();
     EXPECT_NE(core::WinMain(), 0);
     EXPECT_EQ(core::getApp(), nullptr);
 }
 
-TEST(ProgramTest, TheQuitMessageCodeIsTheExitCode) {
-    testing_support::resetProgramState();
+TEST_F(ProgramTest, AStartWithoutTheSpriteTexturesFailsItsBootLoad) {
+    fresh();
+    std::filesystem::remove(folder.file("textureslib2.bar"));
+    platform::headless::scheduleMessage(3, {MessageType::Destroy, 0, 0, 0});
+    EXPECT_NE(core::WinMain(), 0);
+    EXPECT_EQ(core::getApp(), nullptr);
+}
+
+TEST_F(ProgramTest, TheQuitMessageCodeIsTheExitCode) {
+    fresh();
     platform::headless::scheduleMessage(3, {MessageType::Quit, 0, 0, 5});
     EXPECT_EQ(core::WinMain(), 5);
 }
@@ -69,8 +90,8 @@ public:
     }
 };
 
-TEST(ProgramTest, PresentedFramesShowTheBackBufferTheCanvasDrawsOn) {
-    testing_support::resetProgramState();
+TEST_F(ProgramTest, PresentedFramesShowTheBackBufferTheCanvasDrawsOn) {
+    fresh();
     platform::setDisplayRotation(1);
     platform::headless::scheduleMessage(3, {MessageType::Destroy, 0, 0, 0});
     std::vector<uint16_t> frame2;
@@ -91,8 +112,8 @@ TEST(ProgramTest, PresentedFramesShowTheBackBufferTheCanvasDrawsOn) {
     EXPECT_EQ(frame2[4 * 800 + 4], 0xFFFF) << "the 3D frame clears to white";
 }
 
-TEST(ProgramTest, AHalfTurnedDisplayKeepsTicking) {
-    testing_support::resetProgramState();
+TEST_F(ProgramTest, AHalfTurnedDisplayKeepsTicking) {
+    fresh();
     platform::setDisplayRotation(2);
     platform::headless::scheduleMessage(10, {MessageType::Destroy, 0, 0, 0});
     EXPECT_EQ(core::WinMain(), 0);
@@ -100,8 +121,8 @@ TEST(ProgramTest, AHalfTurnedDisplayKeepsTicking) {
     EXPECT_EQ(platform::headless::newPictures(), 0u);
 }
 
-TEST(ProgramTest, MouseClicksReachTheGameThroughTheWindowQueue) {
-    testing_support::resetProgramState();
+TEST_F(ProgramTest, MouseClicksReachTheGameThroughTheWindowQueue) {
+    fresh();
     platform::setDisplayRotation(0);  // window 480 by 800: the frame is turned
     platform::headless::scheduleMessage(2, {MessageType::PenDown, 100, 60, 0});
     platform::headless::scheduleMessage(2, {MessageType::PenUp, 100, 60, 0});

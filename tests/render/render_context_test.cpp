@@ -14,6 +14,7 @@
 #include "render/vertex_stage.h"
 #include "scene/engine3d.h"
 #include "support/app_fixture.h"
+#include "support/demo_data_folder.h"
 
 namespace {
 
@@ -164,7 +165,9 @@ TEST(RenderProgramTest, TheRendererDrawsIntoTheBackBufferWithTheGamesDefaults) {
 }
 
 TEST(RenderProgramTest, TheProgramMakesTheRendererAndReleasesItAllAtExit) {
+    testing_support::DemoDataFolder folder;
     testing_support::resetProgramState();
+    folder.useAsProgramFolder();
     platform::headless::scheduleMessage(3, {platform::MessageType::Destroy, 0, 0, 0});
     EXPECT_EQ(core::WinMain(), 0);
     EXPECT_EQ(render::renderContext(), nullptr);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,6 +100,13 @@ std::string stateName(const core::GameState* state) {
 
 int main(int argc, char** argv) {
     platform::headless::reset();
+    // The program folder is the runner's own, where the build writes the
+    // demo data set, unless --dir names another.
+    std::error_code ignored;
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ignored);
+    if (!self.empty()) {
+        platform::headless::setProgramFolder(self.parent_path().string());
+    }
     uint32_t ticks = 300;
     uint32_t rotation = 1;
     std::map<uint32_t, std::string> shots;

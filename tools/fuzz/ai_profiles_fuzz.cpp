@@ -1,5 +1,5 @@
-// The decompressed data of "ia.bar" as the boot reads it: ten profiles of
-// 44 bytes in pieces. A file that holds them all gives its first 440 bytes;
+// The decompressed data of "ia.bar" as the boot reads it, over the rest of
+// the demo data set: ten profiles of 44 bytes in pieces. A file that holds them all gives its first 440 bytes;
 // any shorter one leaves every profile zero, and the boot goes on either way.
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::beginRun();
+    fuzz::placeDemoDataSet("ia.bar");
     fuzz::writePackFile("ia.bar", data, size);
     fuzz::AppScope scope;
     core::GameApp& app = scope.app();

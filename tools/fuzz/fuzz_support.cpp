@@ -9,6 +9,7 @@
 #include "common/program_reset.h"
 #include "core/game_app.h"
 #include "core/program.h"
+#include "packbuild/data_set.h"
 #include "packbuild/pack_writer.h"
 #include "platform/headless.h"
 
@@ -50,6 +51,25 @@ const std::string& programFolder() {
     return folder.path;
 }
 
+void placeDemoDataSet(const char* except) {
+    static const OwnedFolder demo;
+    static const bool written = packbuild::writeDemoDataSet(demo.path);
+    if (!written) {
+        std::fprintf(stderr, "fuzz: cannot write the demo data set\n");
+        std::abort();
+    }
+    for (const std::string& name : packbuild::demoDataFiles()) {
+        std::error_code error;
+        if (name != except) {
+            std::filesystem::create_hard_link(demo.path + name, programFolder() + name, error);
+        }
+        if (error) {
+            std::fprintf(stderr, "fuzz: cannot link %s: %s\n", name.c_str(), error.message().c_str());
+            std::abort();
+        }
+    }
+}
+
 void beginRun() {
     tools::resetProgramState();
     std::srand(1);  // the user identifier is drawn from rand()
@@ -73,8 +93,9 @@ void writeProgramFile(const char* name, const uint8_t* data, size_t size) {
 }
 
 void writePackFile(const char* name, const uint8_t* data, size_t size) {
+    constexpr int kFastestLevel = 1;  // a pack every run: speed over size
     const packbuild::Bytes container =
-        packbuild::writePackContainer(packbuild::Bytes(data, data + size), {0, 0}, packbuild::kFastestLevel);
+        packbuild::writePackContainer(packbuild::Bytes(data, data + size), {0, 0}, kFastestLevel);
     writeProgramFile(name, container.data(), container.size());
 }
 

@@ -30,6 +30,10 @@ void writeProgramFile(const char* name, const uint8_t* data, size_t size);
 // fuzzer the decompressed bytes that the loader parses, which compressed
 // bytes would hide from it.
 void writePackFile(const char* name, const uint8_t* data, size_t size);
+// Puts the demo data set into the program folder, every file but `except`,
+// so that a harness runs the game's own loads with its input in the place
+// of that one file. The set is written once per process, then linked.
+void placeDemoDataSet(const char* except);
 // The bytes of `name` in the program folder; empty when it is missing.
 std::vector<uint8_t> readProgramFile(const char* name);
 

@@ -13,6 +13,8 @@ namespace {
 
 using packbuild::Bytes;
 
+constexpr int kStoredLevel = 0;  // zlib's level that copies the data as it is
+
 Bytes filled(size_t size, uint8_t first) {
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i) {
@@ -58,7 +60,7 @@ std::vector<Seed> packFileSeeds() {
         {"id_index", packbuild::writePackContainer(idIndexed())},
         // Stored blocks leave the decompressed bytes in the file, for the
         // fuzzer to change directly.
-        {"stored", packbuild::writePackContainer(small, {0x81C3E0C4, 0x7F3F0540}, packbuild::kStoredLevel)},
+        {"stored", packbuild::writePackContainer(small, {0x81C3E0C4, 0x7F3F0540}, kStoredLevel)},
         {"empty", packbuild::writePackContainer({})},
     };
 }

@@ -4,8 +4,16 @@
 #include <fstream>
 
 #include "packbuild/ai_profiles_writer.h"
+#include "packbuild/demo_banks.h"
+#include "packbuild/demo_objects.h"
+#include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
+#include "packbuild/demo_textures.h"
+#include "packbuild/font_raster.h"
 #include "packbuild/language_pack_writer.h"
+#include "packbuild/sprite_bank_writer.h"
+#include "packbuild/sprite_writer.h"
+#include "packbuild/texture_set_writer.h"
 
 namespace packbuild {
 namespace {
@@ -35,6 +43,11 @@ bool writeFile(const std::string& folder, const std::string& name, const Bytes& 
 std::vector<std::string> demoDataFiles() {
     std::vector<std::string> files(std::begin(kLanguagePacks), std::end(kLanguagePacks));
     files.emplace_back("ia.bar");
+    files.emplace_back("sprites.bar");
+    files.emplace_back("sprites2.bar");
+    files.emplace_back("textureslib.bar");
+    files.emplace_back("textureslib2.bar");
+    files.emplace_back("objectslib.bar");
     return files;
 }
 
@@ -45,7 +58,19 @@ bool writeDemoDataSet(const std::string& folder) {
             return false;
         }
     }
-    return writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles()));
+    if (!writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles())) ||
+        !writeFile(folder, "textureslib.bar", writeTextureLibrary(demoTextures())) ||
+        !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects()))) {
+        return false;
+    }
+    if (!demoFontsAvailable()) {
+        std::fprintf(stderr, "packbuild: the DejaVu fonts (fonts-dejavu-core) are missing\n");
+        return false;
+    }
+    const DemoBanks banks = demoSpriteBanks();
+    return writeFile(folder, "sprites.bar", writeSprites(demoSprites())) &&
+           writeFile(folder, "sprites2.bar", writeSpriteBanks(banks.banks)) &&
+           writeFile(folder, "textureslib2.bar", writeTextureSet(banks.textures));
 }
 
 }  // namespace packbuild

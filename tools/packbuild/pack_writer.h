@@ -13,16 +13,10 @@ using Bytes = std::vector<uint8_t>;
 void putU16(Bytes& out, uint16_t value);
 void putU32(Bytes& out, uint32_t value);
 
-// zlib's compression levels: the data set is written at the best, tools
-// that write many packs a second (the fuzz harnesses) at the fastest, and
-// stored blocks leave the data readable in the file.
-constexpr int kStoredLevel = 0;
-constexpr int kFastestLevel = 1;
-constexpr int kBestLevel = 9;
-
 // Two little-endian header words, then one zlib stream (header, deflate data
-// and checksum) of `data`. Deterministic for a given zlib.
-Bytes writePackContainer(const Bytes& data, std::array<uint32_t, 2> headerWords = {0, 0}, int level = kBestLevel);
+// and checksum) of `data` at a zlib level (9: the smallest). Deterministic
+// for a given zlib.
+Bytes writePackContainer(const Bytes& data, std::array<uint32_t, 2> headerWords = {0, 0}, int level = 9);
 
 // Index form A: u16 N, N u32 offsets relative to the end of the index
 // (N - 1 entries, the last offset the end), then the entries back to back.

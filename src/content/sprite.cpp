@@ -1,0 +1,244 @@
+#include "content/sprite.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "content/canvas2d.h"
+#include "content/internal/frame_records.h"
+#include "core/display.h"
+#include "core/game_app.h"
+
+namespace content {
+namespace {
+
+constexpr int32_t kUnlimited = 32767;
+
+void freeArray(void* pointer) {
+    core::hookFree(pointer);
+}
+
+uint16_t opaque565(uint32_t argb) {
+    return static_cast<uint16_t>(((argb >> 16) & 0xF8) << 8 | ((argb >> 8) & 0xFC) << 3 | (argb & 0xFF) >> 3);
+}
+
+// A flat colour rectangle: filled when its alpha is 0, else blended by it.
+void drawColourModule(Sprite& sprite, uint32_t argb, int32_t x, int32_t y, int32_t w, int32_t h) {
+    Canvas2D* canvas = sprite.canvas;
+    if (canvas == nullptr) {
+        return;
+    }
+    const uint32_t savedColour = canvas->colour;
+    const uint16_t savedColour565 = canvas->colour565;
+    canvas->colour = argb;
+    canvas->colour565 = opaque565(argb);
+    if ((argb >> 24) == 0) {
+        fillRect2D(*canvas, x, y, w, h);
+    } else {
+        blendRect2D(*canvas, x, y, w, h);
+    }
+    canvas->colour = savedColour;
+    canvas->colour565 = savedColour565;
+}
+
+void drawImage(Sprite& sprite, int32_t module, int32_t w, int32_t h, int32_t x, int32_t y, uint32_t flags) {
+    SpriteBlitState* state = sprite.blitState;
+    if (state == nullptr || sprite.canvas == nullptr) {
+        return;
+    }
+    SpriteImage& image = sprite.images[module];
+    image.palette = sprite.currentPalette;
+    state->canvas = sprite.canvas;
+    state->destPixels = sprite.canvas->pixels;
+    state->destPitchBytes = 2 * sprite.canvas->width;
+    selectSpriteBlitter(*state, image, flags);
+    if (image.blit != nullptr) {
+        image.blit(*state, image, 0, 0, w, h, x, y, flags & 0xFF);
+    }
+}
+
+int32_t moduleWidth(const Sprite& sprite, int32_t m) {
+    return sprite.moduleSize[2 * m];
+}
+
+int32_t moduleHeight(const Sprite& sprite, int32_t m) {
+    return sprite.moduleSize[2 * m + 1];
+}
+
+}  // namespace
+
+SpriteTable::~SpriteTable() {
+    for (Sprite*& sprite : sprites) {
+        if (sprite != nullptr) {
+            freeSprite(*sprite);
+            delete sprite;
+            sprite = nullptr;
+        }
+    }
+}
+
+void initSprite(Sprite& sprite, Canvas2D* canvas, SpriteBlitState* blitState) {
+    sprite = Sprite{};
+    const core::Display& d = core::display();
+    sprite.spriteClipX1 = d.gameWidth;
+    sprite.spriteClipY1 = d.gameHeight;
+    sprite.canvas = canvas;
+    sprite.blitState = blitState;
+}
+
+void freeSprite(Sprite& sprite) {
+    if (sprite.palettes != nullptr) {
+        for (int32_t p = 0; p < sprite.paletteCount; ++p) {
+            freeArray(sprite.palettes[p]);
+        }
+    }
+    if (sprite.modulePixels != nullptr) {
+        for (int32_t m = 0; m < sprite.moduleCount; ++m) {
+            freeArray(sprite.modulePixels[m]);
+        }
+    }
+    for (void* array : {static_cast<void*>(sprite.palettes), static_cast<void*>(sprite.modulePixels),
+                        static_cast<void*>(sprite.moduleSize), static_cast<void*>(sprite.moduleIsColour),
+                        static_cast<void*>(sprite.moduleColour), static_cast<void*>(sprite.frameModuleCounts),
+                        static_cast<void*>(sprite.frameFirst), static_cast<void*>(sprite.frameRects),
+                        static_cast<void*>(sprite.frameModules), static_cast<void*>(sprite.animationFrameCounts),
+                        static_cast<void*>(sprite.animationFirst), static_cast<void*>(sprite.animationFrames),
+                        static_cast<void*>(sprite.moduleDataSize), static_cast<void*>(sprite.images)}) {
+        freeArray(array);
+    }
+    sprite.palettes = nullptr;
+    sprite.modulePixels = nullptr;
+    sprite.moduleSize = nullptr;
+    sprite.moduleIsColour = nullptr;
+    sprite.moduleColour = nullptr;
+    sprite.frameModuleCounts = nullptr;
+    sprite.frameFirst = nullptr;
+    sprite.frameRects = nullptr;
+    sprite.frameModules = nullptr;
+    sprite.animationFrameCounts = nullptr;
+    sprite.animationFirst = nullptr;
+    sprite.animationFrames = nullptr;
+    sprite.moduleDataSize = nullptr;
+    sprite.images = nullptr;
+    sprite.currentPalette = nullptr;
+    sprite.moduleCount = 0;
+    sprite.frameCount = 0;
+    sprite.frameModuleTotal = 0;
+    sprite.animationCount = 0;
+    sprite.animationFrameTotal = 0;
+    sprite.paletteCount = 0;
+    sprite.paletteSize = 0;
+    sprite.loaded = 0;
+}
+
+Sprite* loadedSprite(const core::GameApp& app, int32_t i) {
+    if (!app.sprites || i < 0 || i >= kSpriteCount) {
+        return nullptr;
+    }
+    Sprite* sprite = app.sprites->sprites[i];
+    return sprite != nullptr && sprite->loaded != 0 ? sprite : nullptr;
+}
+
+void drawSpriteFrame(Sprite& sprite, int32_t frame, int32_t index, int32_t x, int32_t y, uint32_t flags) {
+    // A sprite that did not load completely is never drawn from.
+    if (sprite.loaded == 0 || frame < 0 || frame >= sprite.frameCount || index < 0 ||
+        index >= sprite.frameModuleCounts[frame]) {
+        return;
+    }
+    const FrameModule r = frameModuleAt(sprite.frameModules, sprite.frameFirst[frame] + index);
+    const int32_t px = (flags & kSpriteMirrorX) != 0 ? x - r.dx : x + r.dx;
+    const int32_t py = (flags & kSpriteMirrorY) != 0 ? y - r.dy : y + r.dy;
+    const uint32_t combined = static_cast<uint32_t>(r.transform()) ^ flags;
+    if (r.nested()) {
+        // Frames that nest themselves were refused at load, so this ends.
+        if (r.module < sprite.frameCount) {
+            for (int32_t j = 0; j < sprite.frameModuleCounts[r.module]; ++j) {
+                drawSpriteFrame(sprite, r.module, j, px, py, combined);
+            }
+        }
+        return;
+    }
+    if (r.module >= sprite.moduleCount) {
+        return;
+    }
+    const int32_t mx = (flags & kSpriteMirrorX) != 0 ? px - moduleWidth(sprite, r.module) : px;
+    const int32_t my = (flags & kSpriteMirrorY) != 0 ? py - moduleHeight(sprite, r.module) : py;
+    if ((flags & kSpriteClipped) != 0) {
+        drawSpriteModuleClipped(sprite, r.module, mx, my, combined);
+    } else {
+        drawSpriteModule(sprite, r.module, mx, my, kUnlimited, kUnlimited, combined);
+    }
+}
+
+void drawSpriteModule(Sprite& sprite, int32_t module, int32_t x, int32_t y, int32_t maxW, int32_t maxH,
+                      uint32_t flags) {
+    if (sprite.loaded == 0 || module < 0 || module >= sprite.moduleCount) {
+        return;
+    }
+    const int32_t w = std::min(maxW, moduleWidth(sprite, module));
+    const int32_t h = std::min(maxH, moduleHeight(sprite, module));
+    const core::Display& d = core::display();
+    if (w <= 0 || h <= 0 || int64_t{x} + w < 0 || int64_t{y} + h < 0 || x >= d.gameWidth || y >= d.gameHeight) {
+        return;
+    }
+    if (sprite.moduleIsColour[module] != 0) {
+        drawColourModule(sprite, sprite.moduleColour[module], x, y, w, h);
+        return;
+    }
+    drawImage(sprite, module, w, h, x, y, flags);
+}
+
+void drawSpriteModuleClipped(Sprite& sprite, int32_t module, int32_t x, int32_t y, uint32_t flags) {
+    if (sprite.loaded == 0 || module < 0 || module >= sprite.moduleCount) {
+        return;
+    }
+    const int32_t w = moduleWidth(sprite, module);
+    const int32_t h = moduleHeight(sprite, module);
+    if (w < 1 || h < 1 || int64_t{x} + w < sprite.spriteClipX0 || int64_t{y} + h < sprite.spriteClipY0 ||
+        x >= sprite.spriteClipX1 || y >= sprite.spriteClipY1) {
+        return;
+    }
+    if (sprite.moduleIsColour[module] != 0) {
+        const int64_t x0 = std::max<int64_t>(x, sprite.spriteClipX0);
+        const int64_t y0 = std::max<int64_t>(y, sprite.spriteClipY0);
+        const int64_t x1 = std::min<int64_t>(int64_t{x} + w, sprite.spriteClipX1);
+        const int64_t y1 = std::min<int64_t>(int64_t{y} + h, sprite.spriteClipY1);
+        if (x1 > x0 && y1 > y0) {
+            drawColourModule(sprite, sprite.moduleColour[module], static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                             static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0));
+        }
+        return;
+    }
+    SpriteBlitState* state = sprite.blitState;
+    if (state == nullptr) {
+        return;
+    }
+    // The cut to the clip rectangle is left to the blitter, which keeps the
+    // part of a mirrored or turned image that lands inside it.
+    state->limitX0 = sprite.spriteClipX0;
+    state->limitY0 = sprite.spriteClipY0;
+    state->limitX1 = sprite.spriteClipX1;
+    state->limitY1 = sprite.spriteClipY1;
+    drawImage(sprite, module, w, h, x, y, flags);
+    state->limitX0 = INT32_MIN;
+    state->limitY0 = INT32_MIN;
+    state->limitX1 = INT32_MAX;
+    state->limitY1 = INT32_MAX;
+}
+
+uint16_t spritePaletteColour(uint32_t argb) {
+    if ((argb >> 24) == 0) {
+        return 0;
+    }
+    const uint16_t c = opaque565(argb);
+    return c != 0 ? c : 0x0020;
+}
+
+uint32_t widenArgb4444(uint16_t v) {
+    uint32_t out = 0;
+    for (int32_t shift = 12; shift >= 0; shift -= 4) {
+        out = (out << 8) | (((v >> shift) & 0xF) * 0x11u);
+    }
+    return out;
+}
+
+}  // namespace content

@@ -1,0 +1,237 @@
+// Reading "sprites2.bar" and keeping the application's sprite banks, and
+// the textures they are cut from, in line with their need bytes.
+
+#include <algorithm>
+
+#include "content/internal/entry_reader.h"
+#include "content/internal/frame_records.h"
+#include "content/pack_stream.h"
+#include "content/sprite_bank.h"
+#include "content/texture_library2.h"
+#include "core/debug_log.h"
+#include "core/game_app.h"
+
+namespace content {
+namespace {
+
+template <typename T>
+T* allocArray(int64_t count) {
+    if (count <= 0) {
+        return nullptr;
+    }
+    return static_cast<T*>(core::allocZeroed(static_cast<size_t>(count) * sizeof(T)));
+}
+
+void dropBank(SpriteBank*& bank, TextureLibrary2* lib, int32_t i) {
+    if (lib != nullptr) {
+        setTexture2Wanted(*lib, i + 1, false);
+    }
+    if (bank != nullptr) {
+        freeSpriteBank(*bank);
+        delete bank;
+        bank = nullptr;
+    }
+}
+
+// One entry: the header words, then modules, frames and animations.
+bool readBank(SpriteBank& bank, PackStream& ps, int32_t& result) {
+    EntryReader in(ps);
+    in.u16();  // the header words are not used
+    in.u32();
+    result = in.ok() ? loadBankModules(bank, ps) : kBankBadModules;
+    if (result == kBankReadOk) {
+        result = loadBankFrames(bank, ps);
+    }
+    if (result == kBankReadOk) {
+        result = loadBankAnimations(bank, ps);
+    }
+    return result == kBankReadOk;
+}
+
+}  // namespace
+
+int32_t loadBankModules(SpriteBank& bank, PackStream& ps) {
+    EntryReader in(ps);
+    const int32_t count = in.i16();
+    if (!in.ok() || count < 1) {
+        return kBankBadModules;
+    }
+    bank.moduleCount = count;
+    bank.moduleWidth = allocArray<uint16_t>(count);
+    bank.moduleHeight = allocArray<uint16_t>(count);
+    bank.moduleU = allocArray<float>(count);
+    bank.moduleV = allocArray<float>(count);
+    bank.moduleUSize = allocArray<float>(count);
+    bank.moduleVSize = allocArray<float>(count);
+    if (bank.moduleWidth == nullptr || bank.moduleHeight == nullptr || bank.moduleU == nullptr ||
+        bank.moduleV == nullptr || bank.moduleUSize == nullptr || bank.moduleVSize == nullptr) {
+        return kBankBadModules;
+    }
+    const auto tw = static_cast<float>(std::max(bank.textureWidth, 1));
+    const auto th = static_cast<float>(std::max(bank.textureHeight, 1));
+    for (int32_t m = 0; m < count; ++m) {
+        const int32_t x = in.i16();
+        const int32_t y = in.i16();
+        const int32_t w = in.i16();
+        const int32_t h = in.i16();
+        // bounded: a negative size would read as a huge one
+        if (w < 0 || h < 0) {
+            return kBankBadModules;
+        }
+        bank.moduleWidth[m] = static_cast<uint16_t>(w);
+        bank.moduleHeight[m] = static_cast<uint16_t>(h);
+        bank.moduleU[m] = static_cast<float>(x) / tw;
+        bank.moduleV[m] = (th - static_cast<float>(y)) / th;
+        bank.moduleUSize[m] = static_cast<float>(w) / tw;
+        bank.moduleVSize[m] = static_cast<float>(h) / th;
+    }
+    return in.ok() ? kBankReadOk : kBankBadModules;
+}
+
+int32_t loadBankFrames(SpriteBank& bank, PackStream& ps) {
+    EntryReader in(ps);
+    const int32_t total = in.i16();
+    if (!in.ok() || total < 0) {
+        return kBankBadFrameModules;
+    }
+    bank.frameModuleTotal = total;
+    bank.frameModules = allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
+    if ((total > 0 && bank.frameModules == nullptr) || !in.bytes(bank.frameModules, total * kFrameModuleBytes)) {
+        return kBankBadFrameModules;
+    }
+    const int32_t count = in.i16();
+    if (!in.ok() || count < 0) {
+        return kBankBadFrameCounts;
+    }
+    bank.frameCount = count;
+    bank.frameModuleCounts = allocArray<uint8_t>(count);
+    if (count > 0 && bank.frameModuleCounts == nullptr) {
+        return kBankBadFrameCounts;
+    }
+    bank.frameFirst = allocArray<uint16_t>(count);
+    if (count > 0 && bank.frameFirst == nullptr) {
+        return kBankBadFrameFirsts;
+    }
+    for (int32_t f = 0; f < count; ++f) {
+        bank.frameModuleCounts[f] = static_cast<uint8_t>(in.u8());
+        in.u8();
+        bank.frameFirst[f] = static_cast<uint16_t>(in.u16());
+    }
+    in.skip(4 * count);  // the frame rectangles are not used
+    if (!in.ok()) {
+        return kBankBadFrameCounts;
+    }
+    return checkFrames(bank.frameModules, total, bank.frameModuleCounts, bank.frameFirst, count) == kFramesSound
+               ? kBankReadOk
+               : kBankFramesNest;
+}
+
+int32_t loadBankAnimations(SpriteBank& bank, PackStream& ps) {
+    EntryReader in(ps);
+    const int32_t total = in.i16();
+    if (!in.ok() || total < 0) {
+        return kBankBadAnimationFrames;
+    }
+    bank.animationFrameTotal = total;
+    bank.animationFrames = allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
+    if ((total > 0 && bank.animationFrames == nullptr) ||
+        !in.bytes(bank.animationFrames, total * kAnimationFrameBytes)) {
+        return kBankBadAnimationFrames;
+    }
+    const int32_t count = in.i16();
+    if (!in.ok() || count < 0) {
+        return kBankBadAnimationCounts;
+    }
+    bank.animationCount = count;
+    bank.animationFrameCounts = allocArray<uint8_t>(count);
+    if (count > 0 && bank.animationFrameCounts == nullptr) {
+        return kBankBadAnimationCounts;
+    }
+    bank.animationFirst = allocArray<uint16_t>(count);
+    if (count > 0 && bank.animationFirst == nullptr) {
+        return kBankBadAnimationFirsts;
+    }
+    for (int32_t a = 0; a < count; ++a) {
+        bank.animationFrameCounts[a] = static_cast<uint8_t>(in.u16());  // the low byte is kept
+        bank.animationFirst[a] = static_cast<uint16_t>(in.u16());
+    }
+    if (!in.ok()) {
+        return kBankBadAnimationCounts;
+    }
+    return checkAnimations(total, bank.animationFrameCounts, bank.animationFirst, count) ? kBankReadOk
+                                                                                         : kBankBadAnimationFirsts;
+}
+
+int32_t loadSprites2Banks(core::GameApp& app, int32_t) {
+    TextureLibrary2* lib = textureLibrary2();
+    if (app.spriteBanks) {
+        bool missing = false;
+        for (int32_t i = 0; i < kSpriteBankCount; ++i) {
+            SpriteBank*& bank = app.spriteBanks->banks[i];
+            if (app.spriteBankNeeded[i] == 0) {
+                dropBank(bank, lib, i);
+            }
+            missing = missing || (app.spriteBankNeeded[i] != 0 && bank == nullptr);
+        }
+        if (!missing) {
+            if (lib != nullptr && loadAllTextures2(*lib) < 0) {
+                core::debugLog("loadSprites2Banks: a texture of %s did not load\n", kTextureSet2File);
+            }
+            return kBanksOk;
+        }
+    }
+    PackStream* ps = openPack(kSpriteBanksFile);
+    if (ps == nullptr || readPackIndex(app.spriteBankIndex, ps) != kPackOk ||
+        app.spriteBankIndex.count != kSpriteBankCount) {
+        closePack(ps);
+        return kBanksBadPack;
+    }
+    if (!app.spriteBanks) {
+        app.spriteBanks.reset(new SpriteBankTable());
+        if (!app.spriteBanks) {
+            closePack(ps);
+            return kBanksNoTable;
+        }
+    }
+    for (int32_t i = 0; i < kSpriteBankCount; ++i) {
+        SpriteBank*& bank = app.spriteBanks->banks[i];
+        if (app.spriteBankNeeded[i] == 0) {
+            dropBank(bank, lib, i);
+            continue;
+        }
+        if (bank != nullptr) {
+            continue;
+        }
+        if (lib != nullptr) {
+            setTexture2Wanted(*lib, i + 1, true);
+        }
+        bank = new SpriteBank();
+        if (bank == nullptr) {
+            closePack(ps);
+            return kBanksNoBank;
+        }
+        bank->textureIndex = i;
+        const uint8_t sizeByte = lib != nullptr && lib->sizeBits != nullptr && i < lib->count ? lib->sizeBits[i] : 0;
+        bank->textureWidth = 1 << (sizeByte & 15);
+        bank->textureHeight = 1 << (sizeByte >> 4);
+        int32_t result = kBankReadOk;
+        const bool read = seekPack(*ps, app.spriteBankIndex.offset[i]) == kPackOk && readBank(*bank, *ps, result);
+        // bounded: a bank that reads past its entry has misread it
+        if (!read || ps->position > app.spriteBankIndex.offset[i + 1]) {
+            core::debugLog("loadSprites2Banks: bank %d of %s is damaged (%d)\n", i, kSpriteBanksFile, result);
+            // The half-read bank is dropped, so nothing draws from it and the
+            // next load tries it again.
+            dropBank(bank, lib, i);
+            closePack(ps);
+            return kBanksBadBank;
+        }
+        bank->loaded = 1;
+    }
+    closePack(ps);
+    if (lib != nullptr && loadAllTextures2(*lib) < 0) {
+        core::debugLog("loadSprites2Banks: a texture of %s did not load\n", kTextureSet2File);
+    }
+    return kBanksOk;
+}
+
+}  // namespace content

@@ -1,0 +1,31 @@
+#pragma once
+// The demo set's "objectslib.bar": simple models for the sky dome (999),
+// the two light flares (200, 201), track-side props, the pickup (2380) and
+// the far backdrops (4413, 5054, 5086). Sizes are in model units, about a
+// centimetre each; z is up.
+
+#include <vector>
+
+#include "packbuild/object_library_writer.h"
+
+namespace packbuild {
+
+constexpr uint16_t kBrakeFlareObject = 200;
+constexpr uint16_t kOtherFlareObject = 201;
+constexpr uint16_t kSkyObject = 999;
+constexpr uint16_t kConeObject = 2001;
+constexpr uint16_t kTyreStackObject = 2002;
+constexpr uint16_t kBarrierObject = 2003;
+constexpr uint16_t kTreeObject = 2004;
+constexpr uint16_t kBoardObject = 2005;
+constexpr uint16_t kWallObject = 2006;
+constexpr uint16_t kPickupObject = 2380;
+constexpr uint16_t kBobbingObject = 2586;
+constexpr uint16_t kBackdropObjects[] = {4413, 5054, 5086};
+
+// The models by id, ascending.
+std::vector<std::pair<uint16_t, SimpleModelData>> demoModels();
+// Their entries, ready for writeObjectLibrary.
+std::vector<IdEntry> demoObjects();
+
+}  // namespace packbuild
