@@ -53,6 +53,13 @@ for h in "${harnesses[@]}"; do
   fi
 done
 
+# The harnesses' program folders live here, in memory where the machine
+# offers it; a run that libFuzzer ends by time or a crash cannot clean up
+# after itself, so this script does.
+scratch=$(mktemp -d "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/ostravel-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
+
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -17,11 +17,15 @@ namespace fuzz {
 namespace {
 
 std::string makeFolder() {
-    // Saves sync their file: on a disk that costs milliseconds a run.
+    // Saves sync their file: on a disk that costs milliseconds a run, so
+    // memory is the default. libFuzzer may end a timed run without the
+    // destructors that remove the folder: the fuzz script points TMPDIR at a
+    // folder of its own, which it removes.
     std::error_code error;
-    std::string base = std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "";
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "";
     if (base.empty()) {
-        base = std::filesystem::temp_directory_path().string();
+        base = std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "/tmp";
     }
     std::string pattern = base + "/ostravel-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
