@@ -8,6 +8,7 @@
 #include "content/sprite_blit.h"
 #include "content/texture_library2.h"
 #include "core/boot_states.h"
+#include "core/car_models.h"
 #include "core/debug_log.h"
 #include "core/debug_properties.h"
 #include "core/display.h"
@@ -35,6 +36,7 @@ GameApp*& appSlot() {
 
 // Frees every owned object; releaseAll saves first.
 void releaseObjects(GameApp& app) {
+    deleteCarModels(app);
     app.states.clearStates();
     app.states.setFallbackState(nullptr);
     app.fallbackState.reset();

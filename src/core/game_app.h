@@ -102,6 +102,7 @@ public:
     int32_t raceMode = 0;
     int32_t raceModeValueA = 7;
     int32_t raceModeValueB = 3;
+    bool testDrive = false;  // the race to load is the garage's test drive
     std::unique_ptr<menus::Career> career;
     int32_t hintFade = 0;
     int32_t hintSequenceDone = 0;

@@ -15,6 +15,11 @@ public:
     int32_t lightY = 0;
 };
 
+// Draws the opponents of every grid slot after the fixed ones.
+void pickOpponentCars(RaceSession& session);
+// The track's race script and scene; negative on failure.
+int32_t loadRaceScript(RaceSession& session, int32_t track);
+int32_t loadRaceScene(RaceSession& session, int32_t track);
 // Deletes everything the race loaded; the caller frees the session.
 void unloadRaceSession(RaceSession& session);
 // The host sends the pause message to every player; a client to the host.
