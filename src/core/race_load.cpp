@@ -45,7 +45,7 @@ void unloadTextureRange(int32_t firstId, int32_t endId) {
     lib->unloadTextures(first, end - 1);
 }
 
-void closeTexturePass(GameApp&) {
+void closeTexturePass() {
     if (scene::TextureLibrary* lib = scene::textureLibrary()) {
         lib->closeTextureStream();
     }
@@ -53,8 +53,8 @@ void closeTexturePass(GameApp&) {
 }
 
 void stopSoundAndUnloadObjects(GameApp& app) {
-    audio::stopMusic(app);
     app.soundEffects.stopAllEffects();
+    audio::stopMusic(app);
     if (scene::ObjectLibrary* objects = scene::objectLibrary()) {
         objects->unloadObjects();
     }
@@ -80,14 +80,15 @@ int32_t createRaceSession(GameApp& app, bool keepTextures) {
 
 // Steps 6 to stepCount - 2: one real texture load per call; entries that
 // need none are passed over in the same call.
-int32_t textureStep(GameApp& app, int32_t* step, int32_t stepCount) {
+int32_t textureStep(int32_t* step, int32_t stepCount) {
     scene::TextureLibrary* lib = scene::textureLibrary();
     for (;;) {
         const int32_t i = *step - kFirstTextureStep;
         bool loads = false;
         if (lib != nullptr && i < lib->count) {
             const scene::TextureSlot slot = lib->slots[i];
-            loads = (lib->flags[i] & 3) == 1 && (slot == nullptr || slot == lib->placeholder);
+            // wanted, among the two state bits, and not loaded yet
+            loads = (lib->flags[i] & 3) == scene::kTextureWanted && (slot == nullptr || slot == lib->placeholder);
         }
         if (lib == nullptr || lib->loadTextureEntry(i) < 0) {
             return kRaceLoadTextures;
@@ -97,7 +98,7 @@ int32_t textureStep(GameApp& app, int32_t* step, int32_t stepCount) {
         }
         ++*step;
         if (*step == stepCount - 1) {
-            closeTexturePass(app);
+            closeTexturePass();
             return kRaceLoadOk;
         }
     }
@@ -114,7 +115,7 @@ int32_t loadRaceStep(GameApp& app, int32_t* step, int32_t stepCount, bool keepTe
         return kRaceLoadOk;  // the loading state waits for the tap
     }
     if (s == stepCount - 1) {
-        closeTexturePass(app);
+        closeTexturePass();
         return kRaceLoadOk;
     }
     switch (s) {
@@ -155,7 +156,7 @@ int32_t loadRaceStep(GameApp& app, int32_t* step, int32_t stepCount, bool keepTe
             }
             return kRaceLoadOk;
         default:
-            return keepTextures ? kRaceLoadOk : textureStep(app, step, stepCount);
+            return keepTextures ? kRaceLoadOk : textureStep(step, stepCount);
     }
 }
 

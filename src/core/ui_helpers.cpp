@@ -30,7 +30,9 @@ void drawGaugeBar(GameApp& app, int32_t x, int32_t y, int32_t percent) {
     bankFrameSize(bank, kGaugeFrame, fw, fh);
     const int32_t left = x - fw / 2;
     if (bank != nullptr) {
-        content::drawBankFrame(*bank, kGaugeFrame, left, y, 0);
+        int32_t rect[4];
+        content::getBankFrameRect(*bank, rect, kGaugeFrame, 0, 0);
+        content::drawBankFrame(*bank, kGaugeFrame, left - rect[0], y - rect[1], 0);  // its top-left corner there
     }
     // kept: below 100 only the percent modulo 20 shows, five times over
     const int32_t fill = percent < 100 ? (percent % 20) * 5 : 100;

@@ -80,6 +80,18 @@ TEST_F(BootStatesTest, WithoutItsLanguagePackTheSplashGoesOnWithTheLogoAndSound)
     splash.leave();
 }
 
+TEST_F(BootStatesTest, WithoutItsPicturesAndTexturesTheBootStillReachesTheTitle) {
+    app().states.clearStates();
+    for (const char* name : {"sprites.bar", "sprites2.bar", "textureslib.bar"}) {
+        std::filesystem::remove(folder.file(name));
+    }
+    app().states.pushState(new core::SplashState(app()));
+    ticks(516);
+    EXPECT_NE(dynamic_cast<core::BootLoadingState*>(app().states.top()), nullptr);
+    ticks(1);
+    EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr);
+}
+
 TEST_F(BootStatesTest, TheTitleForgetsEarlierTapsBlinksItsPromptAndATapLeavesIt) {
     app().states.clearStates();
     loadBanks({24});  // the prompt's font comes with the boot load
