@@ -154,6 +154,21 @@ TEST_F(DemoLibrariesTest, EveryCarHasWhatTheCarDrawingReads) {
                 EXPECT_EQ(m.meshes[mesh].subMeshes[s].textureIds[0], body) << id << " mesh " << mesh;
             }
         }
+        // A draw transforms each vertex once, by the matrix of the first part
+        // that uses it: parts on different joints must not share vertices.
+        std::vector<int32_t> owner(static_cast<size_t>(m.vertexCount), -1);
+        for (int32_t mesh = 0; mesh < parts; ++mesh) {
+            for (int32_t s = 0; s < m.meshes[mesh].subMeshCount; ++s) {
+                const scene::SubMesh& sub = m.meshes[mesh].subMeshes[s];
+                for (int32_t b = 0; b < sub.batchCount; ++b) {
+                    for (uint32_t i = sub.batches[b].indexStart; i < sub.batches[b].indexEnd; ++i) {
+                        int32_t& o = owner[m.indices[i]];
+                        EXPECT_TRUE(o == -1 || o == mesh) << id << ": meshes " << o << " and " << mesh;
+                        o = mesh;
+                    }
+                }
+            }
+        }
         scene::JointedModelInstance& playing = *car.jointedInstance();
         playing.updateAnimation();
         EXPECT_GT(playing.boundingRadius, 200.0f) << id;

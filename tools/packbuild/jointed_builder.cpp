@@ -24,6 +24,8 @@ JointedBuilder::JointedBuilder() {
 }
 
 void JointedBuilder::part(int16_t joint, int16_t texture, int8_t material) {
+    points.clear();
+    uvs.clear();
     JointedMeshData mesh;
     mesh.bones = {{joint, {}, {0, 0, 0, 1}}};
     mesh.blendGroups = {{{{0, 1.0f}}}};
@@ -33,6 +35,8 @@ void JointedBuilder::part(int16_t joint, int16_t texture, int8_t material) {
 }
 
 void JointedBuilder::skinnedPart(std::vector<BoneData> bones, std::vector<BlendGroupData> groups) {
+    points.clear();
+    uvs.clear();
     JointedMeshData mesh;
     mesh.bones = std::move(bones);
     mesh.blendGroups = std::move(groups);
@@ -52,13 +56,19 @@ void JointedBuilder::subMesh(int16_t texture, int8_t material, int16_t blendGrou
 }
 
 uint16_t JointedBuilder::point(Point3 p) {
-    data.positions.insert(data.positions.end(), {p.x, p.y, p.z});
-    return static_cast<uint16_t>(data.positions.size() / 3 - 1);
+    const auto [at, added] = points.try_emplace({p.x, p.y, p.z}, static_cast<uint16_t>(data.positions.size() / 3));
+    if (added) {
+        data.positions.insert(data.positions.end(), {p.x, p.y, p.z});
+    }
+    return at->second;
 }
 
 uint16_t JointedBuilder::uv(float u, float v) {
-    data.texSets[0].insert(data.texSets[0].end(), {u, v});
-    return static_cast<uint16_t>(data.texSets[0].size() / 2 - 1);
+    const auto [at, added] = uvs.try_emplace({u, v}, static_cast<uint16_t>(data.texSets[0].size() / 2));
+    if (added) {
+        data.texSets[0].insert(data.texSets[0].end(), {u, v});
+    }
+    return at->second;
 }
 
 void JointedBuilder::triangle(Point3 a, Point3 b, Point3 c, std::array<float, 2> ta, std::array<float, 2> tb,

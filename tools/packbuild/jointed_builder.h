@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "packbuild/jointed_model_writer.h"
@@ -63,6 +64,11 @@ private:
     uint16_t uv(float u, float v);
 
     JointedModelData data;
+    // Equal points and texture coordinates of one part share one entry, so
+    // that the corners its faces share become one vertex. Parts never share
+    // vertices: a draw transforms a vertex once, by the first part's matrix.
+    std::map<std::array<float, 3>, uint16_t> points;
+    std::map<std::array<float, 2>, uint16_t> uvs;
     // Per part, sub-mesh, batch: the triangles' vertices as stored.
     std::vector<std::vector<std::vector<std::vector<ListVertex>>>> faces;
 };
