@@ -68,9 +68,9 @@ public:
     int32_t carId = -1;
     uint32_t flags = 0;
     int32_t lod = 0;
-    int32_t colourIndex = 0;  // 0 to 3
-    int32_t baseTextureId = -1;
-    Mat4Q15 groundMatrix{};  // its translation is where the shadow lies
+    int32_t colourIndex = 0;    // 0 to 3
+    int32_t baseTextureId = 0;  // the first texture of mesh 0 once the model is set; -1 without one
+    Mat4Q15 groundMatrix{};     // its translation is where the shadow lies
 };
 
 // A new car (cleared through the allocation hooks) with the model of car id

@@ -46,6 +46,17 @@ uint32_t animationTickTime() {
 }
 
 JointedModelInstance::~JointedModelInstance() {
+    // bounded: no animation record of the shared model keeps pointing at
+    // this instance's stored pose once it is gone.
+    for (int32_t a = 0; model->animations != nullptr && a < model->animationCount; ++a) {
+        ModelAnimation& animation = model->animations[a];
+        if (storedPose != nullptr && animation.blendPose == storedPose) {
+            animation.blendPose = nullptr;
+            animation.blendWeight = kQ15One;
+            animation.evaluateVector = evaluateTrack;
+            animation.evaluateRotation = evaluateTrack;
+        }
+    }
     for (int32_t i = 0; textureTable != nullptr && i < model->partCount; ++i) {
         core::hookFree(textureTable[i]);
     }
@@ -115,8 +126,8 @@ void JointedModelInstance::updatePose() {
         return;
     }
     // bounded: the animation record is shared by the model's instances, and
-    // a scene culls all its nodes before it draws them: each draw evaluates
-    // with its own instance's stored pose and weight.
+    // a scene culls all its nodes before it draws them: whatever evaluates
+    // tracks binds its own instance's stored pose and weight first.
     bindBlendState();
     const Q15 phase = currentPhase();
     TrackValues q{};
@@ -134,12 +145,14 @@ void JointedModelInstance::preparePart(int32_t part) {
     if (anim == nullptr || part < 0 || part >= model->partCount) {
         return;
     }
+    bindBlendState();
     JointedMesh& mesh = model->meshes[part];
     mesh.prepareMesh(mesh, currentPhase(), *anim);
 }
 
 void JointedModelInstance::evaluateJoint(int32_t joint) {
     if (const ModelAnimation* anim = animation()) {
+        bindBlendState();
         computeJointMatrix(*model, joint, currentPhase(), *anim);
     }
 }
@@ -287,6 +300,7 @@ bool JointedModelInstance::getJointLocalMatrix(int32_t joint, Mat4Q15& out) cons
     if (anim == nullptr || joint < 0 || rotationTrack(joint) >= anim->trackCount) {
         return false;
     }
+    bindBlendState();
     const Q15 phase = currentPhase();
     TrackValues q{};
     TrackValues p{};

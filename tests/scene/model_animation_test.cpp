@@ -138,6 +138,23 @@ TEST_F(ModelAnimationTest, EachDrawUsesItsOwnInstancesFade) {
     EXPECT_EQ(rootPose(settled)[3], 1000);
 }
 
+// An instance that goes mid-fade leaves no pointer to its stored pose in
+// the model's animation record.
+TEST_F(ModelAnimationTest, AnInstanceGoneLeavesNoPoseBehind) {
+    scene::JointedModelInstance& fading = *twoPoseInstance();
+    scene::JointedModel* model = fading.model;
+    fading.setAnimation(1);
+    fading.updateAnimation();
+    EXPECT_EQ(model->animations[1].blendPose, fading.storedPose);
+    instances.clear();
+    EXPECT_EQ(model->animations[1].blendPose, nullptr);
+    scene::JointedModelInstance& next = *instanceOf(model);
+    next.setAnimation(1);
+    scene::Mat4Q15 local = {};
+    EXPECT_TRUE(next.getJointLocalMatrix(0, local));
+    EXPECT_EQ(local[3], 0) << "its own fade, from its own captured pose";
+}
+
 TEST_F(ModelAnimationTest, TheBoundingSphereFollowsItsTracks) {
     JointedModelData m = oneMeshModel(3, {0, 1, 2});
     m.animations = {packbuild::poseAnimation(30, {{}}, {0, 0, 2}, 40.0f)};
