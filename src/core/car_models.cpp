@@ -1,11 +1,22 @@
-// Stand-in until the car model is built: there is nothing to build or to
-// delete, so both steps are over at once.
-
 #include "core/car_models.h"
+
+#include "core/game_app.h"
+#include "scene/car_model.h"
 
 namespace core {
 
-void buildCarModels(GameApp&) {}
-void deleteCarModels(GameApp&) {}
+void buildCarModels(GameApp& app) {
+    for (int32_t k = 0; k < kCarModelCount; ++k) {
+        // A car whose model failed to load comes back without an instance
+        // and draws nothing; only a lack of memory leaves the slot empty.
+        app.carModels[static_cast<size_t>(k)].reset(scene::createCarModel(k + 1));
+    }
+}
+
+void deleteCarModels(GameApp& app) {
+    for (auto& car : app.carModels) {
+        car.reset();
+    }
+}
 
 }  // namespace core

@@ -20,6 +20,7 @@
 #include "net/score_client.h"
 #include "platform/platform.h"
 #include "race/race_session.h"
+#include "scene/car_model.h"
 #include "scene/engine3d.h"
 #include "scene/object_library.h"
 #include "scene/texture_library.h"

@@ -12,6 +12,7 @@
 #include "content/canvas2d.h"
 #include "content/pack_stream.h"
 #include "core/alloc_hooks.h"
+#include "core/car_models.h"
 #include "core/game_state.h"
 #include "core/input.h"
 #include "core/state_stack.h"
@@ -26,6 +27,9 @@ struct SpriteBlitState;
 }  // namespace content
 namespace race {
 class RaceSession;
+}
+namespace scene {
+class CarModel;
 }
 namespace menus {
 class Career;
@@ -112,6 +116,9 @@ public:
     int32_t hintShownTicks = 0;
     bool hintFinalStarted = false;
     bool hintFinalDone = false;
+    // The cars the menus show, car k + 1 in slot k; built by the boot
+    // loading state, deleted by every race load and at exit.
+    std::array<std::unique_ptr<scene::CarModel>, kCarModelCount> carModels;
     bool running = true;       // the main loop runs while set; the menus' quit clears it
     content::Canvas2D canvas;  // the 2D target over the back buffer, bound by bindScreenCanvas
     std::unique_ptr<content::SpriteBlitState> spriteBlitState;  // the indexed blitters' state

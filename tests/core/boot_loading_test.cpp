@@ -97,7 +97,7 @@ TEST_F(BootLoadingTest, EachStepLoadsItsSpritesAndBanks) {
 TEST_F(BootLoadingTest, TheTextureStepLoadsWhatIsWantedAndTheLastStepsEndTheBoot) {
     scene::TextureLibrary& lib = *scene::textureLibrary();
     const int32_t wanted = lib.findTextureIndex(20004);
-    const int32_t other = lib.findTextureIndex(20005);
+    const int32_t other = lib.findTextureIndex(30940);  // no car flags it
     ASSERT_GE(wanted, 0);
     ASSERT_GE(other, 0);
     startBootLoad(true, false);
