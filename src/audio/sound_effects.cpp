@@ -17,7 +17,9 @@ int32_t SoundEffects::loadNextSoundEffect() {
     return 1;
 }
 
-void SoundEffects::playEffect(int32_t, bool) {}
+void SoundEffects::playEffect(int32_t effect, bool) {
+    lastEffect = effect;
+}
 void SoundEffects::stopAllEffects() {}
 
 bool MusicPlayer::startFile(const std::string&, int32_t) {

@@ -24,6 +24,10 @@ public:
     // Plays nothing while a race past its racing phase exists.
     void playEffect(int32_t effect, bool loop);
     void stopAllEffects();
+
+    // The effect last asked for, -1 none: all that playing leaves behind
+    // while the effects are silent.
+    int32_t lastEffect = -1;
 };
 
 class MusicPlayer {

@@ -98,6 +98,22 @@ void getBankFrameRect(const SpriteBank& bank, int32_t rect[4], int32_t frame, in
     rect[3] = y + maxY;
 }
 
+bool getBankFrameModuleRect(const SpriteBank& bank, int32_t rect[4], int32_t frame, int32_t index) {
+    if (bank.loaded == 0 || frame < 0 || frame >= bank.frameCount || index < 0 ||
+        index >= bank.frameModuleCounts[frame]) {
+        return false;
+    }
+    const FrameModule r = frameModuleAt(bank.frameModules, bank.frameFirst[frame] + index);
+    if (r.nested() || r.module >= bank.moduleCount) {
+        return false;
+    }
+    rect[0] = r.dx;
+    rect[1] = r.dy;
+    rect[2] = r.dx + bank.moduleWidth[r.module];
+    rect[3] = r.dy + bank.moduleHeight[r.module];
+    return true;
+}
+
 void drawBankFrame(const SpriteBank& bank, int32_t frame, int32_t x, int32_t y, uint32_t flags) {
     if (bank.loaded == 0 || frame < 0 || frame >= bank.frameCount) {
         return;

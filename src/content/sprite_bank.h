@@ -47,6 +47,9 @@ struct SpriteBank : core::HookAllocated {
     uint32_t savedColour = 0;            // the colour to return to after a highlight
     int32_t lineSpacing = 0;             // font settings, set by the users
     int32_t letterSpacing = 0;
+    // The font's line-break setting; nothing in the data sets it yet, so
+    // every font takes the spacings its users give for mode 0.
+    uint8_t breakMode = 0;
     int32_t textureIndex = 0;  // the bank's index i; its texture id is i + 1
     int32_t textureWidth = 0;  // from the texture's size byte
     int32_t textureHeight = 0;
@@ -101,6 +104,11 @@ SpriteBank* loadedBank(const core::GameApp& app, int32_t i);
 // at (x, y); a frame without modules gives an empty rectangle at
 // (x + 1000, y + 1000).
 void getBankFrameRect(const SpriteBank& bank, int32_t rect[4], int32_t frame, int32_t x, int32_t y);
+
+// Left, top, right and bottom (exclusive) of the module of record `index`
+// of a frame placed at (0, 0); false, and the rectangle untouched, when the
+// frame has no such record or it names no module (a nested one).
+bool getBankFrameModuleRect(const SpriteBank& bank, int32_t rect[4], int32_t frame, int32_t index);
 
 // Drawing flags: 1 mirrors left-right, 2 top-bottom, 4 swaps the axes of
 // the offsets; other bits are carried along.

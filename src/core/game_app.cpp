@@ -8,6 +8,7 @@
 #include "content/sprite_blit.h"
 #include "content/texture_library2.h"
 #include "core/boot_states.h"
+#include "core/car_models.h"
 #include "core/debug_log.h"
 #include "core/debug_properties.h"
 #include "core/display.h"
@@ -19,6 +20,7 @@
 #include "net/score_client.h"
 #include "platform/platform.h"
 #include "race/race_session.h"
+#include "scene/car_model.h"
 #include "scene/engine3d.h"
 #include "scene/object_library.h"
 #include "scene/texture_library.h"
@@ -35,6 +37,7 @@ GameApp*& appSlot() {
 
 // Frees every owned object; releaseAll saves first.
 void releaseObjects(GameApp& app) {
+    deleteCarModels(app);
     app.states.clearStates();
     app.states.setFallbackState(nullptr);
     app.fallbackState.reset();

@@ -12,6 +12,7 @@
 #include "content/canvas2d.h"
 #include "content/pack_stream.h"
 #include "core/alloc_hooks.h"
+#include "core/car_models.h"
 #include "core/game_state.h"
 #include "core/input.h"
 #include "core/state_stack.h"
@@ -26,6 +27,9 @@ struct SpriteBlitState;
 }  // namespace content
 namespace race {
 class RaceSession;
+}
+namespace scene {
+class CarModel;
 }
 namespace menus {
 class Career;
@@ -102,6 +106,7 @@ public:
     int32_t raceMode = 0;
     int32_t raceModeValueA = 7;
     int32_t raceModeValueB = 3;
+    bool testDrive = false;  // the race to load is the garage's test drive
     std::unique_ptr<menus::Career> career;
     int32_t hintFade = 0;
     int32_t hintSequenceDone = 0;
@@ -111,6 +116,9 @@ public:
     int32_t hintShownTicks = 0;
     bool hintFinalStarted = false;
     bool hintFinalDone = false;
+    // The cars the menus show, car k + 1 in slot k; built by the boot
+    // loading state, deleted by every race load and at exit.
+    std::array<std::unique_ptr<scene::CarModel>, kCarModelCount> carModels;
     bool running = true;       // the main loop runs while set; the menus' quit clears it
     content::Canvas2D canvas;  // the 2D target over the back buffer, bound by bindScreenCanvas
     std::unique_ptr<content::SpriteBlitState> spriteBlitState;  // the indexed blitters' state

@@ -1,4 +1,6 @@
-// Stand-in until the career is built: its block in the save file is empty.
+// Stand-in until the career is built: its block in the save file is empty,
+// it has no events to unlock or start, and of the track information only
+// the music numbers are here.
 
 #include "menus/career.h"
 
@@ -33,10 +35,23 @@ int32_t Career::readCareerBlock(core::SaveReader&) {
 }
 
 void Career::dateCareerNotices() {}
+void Career::unlockCareerEvent(int32_t) {}
+void Career::startCareerEvent(int32_t, int32_t, int32_t) {}
 
 std::array<TrackRecord, 8>& trackTable() {
     static std::array<TrackRecord, 8> table;
     return table;
+}
+
+int32_t championshipTextId(int32_t slot) {
+    static constexpr std::array<int32_t, 10> kTexts = {85, 95, 86, 96, 87, 97, 88, 98, 89, 99};
+    return slot >= 0 && slot < static_cast<int32_t>(kTexts.size()) ? kTexts[static_cast<size_t>(slot)] : -1;
+}
+
+int32_t trackMusic(int32_t trackId) {
+    // The music column of the track information rows, tracks 1 to 8.
+    static constexpr std::array<int32_t, 8> kMusic = {6, 9, 7, 8, 5, 6, 7, 8};
+    return trackId >= 1 && trackId <= 8 ? kMusic[static_cast<size_t>(trackId - 1)] : -1;
 }
 
 }  // namespace menus

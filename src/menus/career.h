@@ -28,6 +28,13 @@ public:
     int32_t readCareerBlock(core::SaveReader& reader);
     // Stamps the events marked as notices with the current month.
     void dateCareerNotices();
+    // Unlocks event n and updates its new and seen bits.
+    void unlockCareerEvent(int32_t n);
+    // Sets the race parameters of event n in GameApp and pushes the state
+    // the event needs.
+    void startCareerEvent(int32_t n, int32_t, int32_t);
+
+    int32_t stage = 0;  // the career's progress stage; 5 replays event 2 on a restart
 
 private:
     bool loaded = false;
@@ -41,5 +48,10 @@ struct TrackRecord {
 
 // The eight rows of the track table, alive for the whole program.
 std::array<TrackRecord, 8>& trackTable();
+
+// The text of championship slot 0..9; -1 for any other slot.
+int32_t championshipTextId(int32_t slot);
+// The music track of a track identifier 1..8; -1 for any other.
+int32_t trackMusic(int32_t trackId);
 
 }  // namespace menus

@@ -1,6 +1,13 @@
-// Stand-in until replays are built: the buffers exist, nothing records.
+// Stand-in until replays are built: the buffers exist and recording starts,
+// but nothing is written into them.
 
 #include "race/replay_recorder.h"
+
+#include <algorithm>
+
+#include "core/game_app.h"
+#include "core/random.h"
+#include "core/settings.h"
 
 namespace race {
 
@@ -14,6 +21,23 @@ void initReplayRecorder(ReplayRecorder& recorder) {
 
 void releaseReplayRecorder(ReplayRecorder& recorder) {
     recorder = ReplayRecorder{};
+}
+
+void startReplayRecording(core::GameApp& app) {
+    if (app.twoPlayerRace || app.replayPlayback) {
+        return;
+    }
+    app.replayRecording = true;
+    ReplayRecorder& recorder = app.replayRecorder;
+    recorder.seed = core::raceRandom().seed;
+    for (std::vector<uint8_t>* log :
+         {&recorder.inputLog, &recorder.settingsLog, &recorder.runLogA, &recorder.runLogB}) {
+        std::fill(log->begin(), log->end(), uint8_t{0});
+    }
+}
+
+void applySettingsWord(const ReplayRecorder& recorder) {
+    core::unpackSettingsWord(core::getSettings(), recorder.settingsWord);
 }
 
 }  // namespace race

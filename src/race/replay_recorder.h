@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace core {
+class GameApp;
+}
+
 namespace race {
 
 struct ReplayRecorder {
@@ -20,5 +24,10 @@ struct ReplayRecorder {
 
 void initReplayRecorder(ReplayRecorder& recorder);
 void releaseReplayRecorder(ReplayRecorder& recorder);
+// Unless a two-player race or a replay is under way: records from now on,
+// from the race random stream's current seed, with empty logs.
+void startReplayRecording(core::GameApp& app);
+// Writes the settings saved before a replay back into GameSettings.
+void applySettingsWord(const ReplayRecorder& recorder);
 
 }  // namespace race

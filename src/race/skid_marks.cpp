@@ -1,17 +1,142 @@
-// Stand-ins until the skid-mark trails are built: a pool records its size.
+// Stand-ins until the skid-mark trails are drawn and aged by the race: the
+// pools hand trails out and back, and trails keep their points and colour.
 
 #include "race/skid_marks.h"
 
-namespace race {
+#include <new>
 
-bool createSkidMarkPool(SkidMarkPool& pool, int32_t trailCount, int32_t pointsPerTrail, int32_t textureId, int32_t,
-                        float, int32_t) {
-    pool = SkidMarkPool{trailCount, pointsPerTrail, textureId};
+#include "core/alloc_hooks.h"
+#include "core/game_app.h"
+
+namespace race {
+namespace {
+
+void freeTrail(SkidMarkTrail* trail) {
+    if (trail != nullptr) {
+        core::hookFree(trail->points);
+        core::hookFree(trail);
+    }
+}
+
+bool isFree(const SkidMarkPool& pool, int32_t i) {
+    const SkidMarkTrail* t = pool.trails[i];
+    return pool.inUse[i] == 0 && (t->newest < 0 || t->points[t->newest].life == 0);
+}
+
+}  // namespace
+
+bool createSkidMarkPool(SkidMarkPool& pool, int32_t trailCount, int32_t pointsPerTrail, int32_t textureId,
+                        int32_t spacing, float, int32_t lifeSteps) {
+    destroySkidMarkPool(pool);
+    if (trailCount < 0 || pointsPerTrail < 1) {
+        return false;
+    }
+    pool.textureId = textureId;
+    pool.pointsPerTrail = pointsPerTrail;
+    pool.inUse = static_cast<uint8_t*>(core::allocZeroed(static_cast<size_t>(trailCount) + 1));
+    pool.trails = static_cast<SkidMarkTrail**>(core::allocZeroed((trailCount + 1) * sizeof(SkidMarkTrail*)));
+    if (pool.inUse == nullptr || pool.trails == nullptr) {
+        destroySkidMarkPool(pool);
+        return false;
+    }
+    for (int32_t i = 0; i < trailCount; ++i) {
+        void* storage = core::allocZeroed(sizeof(SkidMarkTrail));
+        auto* points = static_cast<SkidMarkPoint*>(core::allocZeroed(pointsPerTrail * sizeof(SkidMarkPoint)));
+        if (storage == nullptr || points == nullptr) {
+            core::hookFree(storage);
+            core::hookFree(points);
+            destroySkidMarkPool(pool);
+            return false;
+        }
+        SkidMarkTrail* trail = new (storage) SkidMarkTrail();
+        trail->spacing = spacing;
+        trail->lifeSteps = lifeSteps;
+        trail->capacity = pointsPerTrail;
+        trail->points = points;
+        pool.trails[i] = trail;
+        pool.trailCount = i + 1;
+    }
     return true;
 }
 
 void destroySkidMarkPool(SkidMarkPool& pool) {
+    for (int32_t i = 0; pool.trails != nullptr && i < pool.trailCount; ++i) {
+        freeTrail(pool.trails[i]);
+    }
+    core::hookFree(pool.trails);
+    core::hookFree(pool.inUse);
     pool = SkidMarkPool{};
+}
+
+SkidMarkTrail* takeSkidMarkTrail(SkidMarkPool& pool) {
+    for (int32_t i = 0; i < pool.trailCount; ++i) {
+        if (isFree(pool, i)) {
+            pool.inUse[i] = 1;
+            return pool.trails[i];
+        }
+    }
+    return nullptr;
+}
+
+bool takeSkidMarkTrails(SkidMarkPool& pool, std::array<SkidMarkTrail*, 4>& out) {
+    std::array<int32_t, 4> found{};
+    size_t n = 0;
+    for (int32_t i = 0; i < pool.trailCount && n < found.size(); ++i) {
+        if (isFree(pool, i)) {
+            found[n++] = i;
+        }
+    }
+    if (n < found.size()) {
+        return false;
+    }
+    for (size_t k = 0; k < found.size(); ++k) {
+        pool.inUse[found[k]] = 1;
+        out[k] = pool.trails[found[k]];
+    }
+    return true;
+}
+
+void giveBackSkidMarkTrail(SkidMarkPool& pool, const SkidMarkTrail* trail) {
+    for (int32_t i = 0; trail != nullptr && i < pool.trailCount; ++i) {
+        if (pool.trails[i] == trail) {
+            pool.inUse[i] = 0;
+            return;
+        }
+    }
+}
+
+int32_t addSkidMarkPoint(SkidMarkTrail& trail, const scene::Vec3Q15& point, const scene::Vec3Q15&) {
+    if (trail.capacity < 1) {
+        return 0;
+    }
+    if (trail.pointCount >= 2) {
+        SkidMarkPoint& newest = trail.points[trail.newest];
+        const scene::Vec3Q15 d = {scene::wrapSub(point[0], newest.position[0]),
+                                  scene::wrapSub(point[1], newest.position[1]),
+                                  scene::wrapSub(point[2], newest.position[2])};
+        if (static_cast<int64_t>(scene::vec3Length(d)) < static_cast<int64_t>(trail.spacing) * scene::kQ15One) {
+            newest = {point, trail.lifeSteps};
+            return 0;
+        }
+    }
+    // A full trail drops its oldest point.
+    trail.newest = (trail.newest + 1) % trail.capacity;
+    trail.points[trail.newest] = {point, trail.lifeSteps};
+    if (trail.pointCount < trail.capacity) {
+        ++trail.pointCount;
+    }
+    return 1;
+}
+
+void clearSkidMarkTrail(SkidMarkTrail& trail) {
+    for (int32_t i = 0; i < trail.capacity; ++i) {
+        trail.points[i].life = 0;
+    }
+}
+
+SkidMarkPools* skidMarkPools() {
+    core::GameApp* app = core::getApp();
+    return app != nullptr ? &app->skidMarkPools : nullptr;
 }
 
 }  // namespace race

@@ -21,6 +21,10 @@ constexpr int32_t kJointedModelType96 = 96;
 constexpr int32_t kSimpleModelOwnListType = 97;  // with its own display-list attribute list
 constexpr int32_t kJointedModelType98 = 98;
 
+constexpr bool isJointedType(int32_t type) {
+    return type == kJointedModelType94 || type == kJointedModelType96 || type == kJointedModelType98;
+}
+
 // attributeFlags: which optional vertex data a model carries.
 constexpr uint32_t kModelHasColours = 2;
 constexpr uint32_t kModelHasNormals = 4;

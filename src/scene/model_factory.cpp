@@ -1,6 +1,8 @@
 // The factories of the object library: a model by its entry's type word, an
 // instance by its model's kind.
 
+#include "scene/jointed_instance.h"
+#include "scene/jointed_model.h"
 #include "scene/model.h"
 #include "scene/simple_model.h"
 
@@ -21,9 +23,9 @@ Model* createModel(content::PackStream& stream, uint32_t byteCount) {
     Model* model = nullptr;
     if (type == kSimpleModelType || type == kSimpleModelOwnListType) {
         model = new SimpleModel(type);
+    } else if (isJointedType(type)) {
+        model = new JointedModel(type);
     }
-    // Jointed models (94, 96, 98) are not built yet: their entries give no
-    // model, as any other type without a model kind does.
     if (model == nullptr) {
         return nullptr;
     }
@@ -42,6 +44,8 @@ ModelInstance* createModelInstance(Model* model) {
     const int32_t type = model->getModelType();
     if (type == kSimpleModelType || type == kSimpleModelOwnListType) {
         instance = new SimpleModelInstance(static_cast<SimpleModel*>(model));
+    } else if (isJointedType(type)) {
+        instance = new JointedModelInstance(static_cast<JointedModel*>(model));
     }
     if (instance == nullptr) {
         return nullptr;

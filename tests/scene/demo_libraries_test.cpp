@@ -10,7 +10,9 @@
 #include "packbuild/demo_objects.h"
 #include "packbuild/demo_textures.h"
 #include "render/texture_pool.h"
+#include "scene/car_model.h"
 #include "scene/car_textures.h"
+#include "scene/jointed_instance.h"
 #include "scene/mesh_node.h"
 #include "scene/model_fixture.h"
 #include "scene/object_library.h"
@@ -74,8 +76,32 @@ TEST_F(DemoLibrariesTest, EveryNamedTextureIsThereAndAllLoadWithinTheBudget) {
     }
 }
 
-// Every demo object loads as a simple model whose textures are in the
-// library and drawable on a model.
+// The texture ids an object's model names: each batch's or sub-mesh's first.
+std::set<int32_t> namedTextures(const scene::Model& model) {
+    std::set<int32_t> ids;
+    if (scene::isJointedType(model.getModelType())) {
+        const auto& jointed = static_cast<const scene::JointedModel&>(model);
+        for (int32_t i = 0; i < jointed.partCount; ++i) {
+            for (int32_t s = 0; s < jointed.meshes[i].subMeshCount; ++s) {
+                const scene::SubMesh& sub = jointed.meshes[i].subMeshes[s];
+                EXPECT_GE(sub.textureCount, 1);
+                ids.insert(sub.textureIds[0]);
+            }
+        }
+        return ids;
+    }
+    const auto& simple = static_cast<const scene::SimpleModel&>(model);
+    EXPECT_EQ(simple.getModelType(), 97);
+    EXPECT_GT(simple.boundingRadius, 0.0f);
+    for (int32_t b = 0; b < simple.batchCount; ++b) {
+        EXPECT_GE(simple.batches[b].textureCount, 1);
+        ids.insert(simple.batches[b].textureIds[0]);
+    }
+    return ids;
+}
+
+// Every demo object loads, and its textures are in the library and
+// drawable on a model.
 TEST_F(DemoLibrariesTest, EveryObjectLoadsAndNamesTexturesTheLibraryHolds) {
     scene::ObjectLibrary& objects = *scene::objectLibrary();
     const std::set<int32_t> required = {200, 201, 999, 2380, 4413, 5054, 5086};
@@ -87,13 +113,8 @@ TEST_F(DemoLibrariesTest, EveryObjectLoadsAndNamesTexturesTheLibraryHolds) {
         ASSERT_EQ(objects.loadObject(i), 0) << objects.ids[i];
         scene::MeshNode node(objects.ids[i], 0);
         ASSERT_EQ(node.setNodeModel(objects.ids[i]), 0);
-        const auto* model = static_cast<const scene::SimpleModel*>(node.instance->getModel());
-        EXPECT_EQ(model->getModelType(), 97);
-        EXPECT_GT(model->boundingRadius, 0.0f);
-        for (int32_t b = 0; b < model->batchCount; ++b) {
-            ASSERT_GE(model->batches[b].textureCount, 1) << objects.ids[i];
-            textureIds.insert(model->batches[b].textureIds[0]);
-        }
+        const std::set<int32_t> named = namedTextures(*node.instance->getModel());
+        textureIds.insert(named.begin(), named.end());
     }
     scene::TextureLibrary& textures = *scene::textureLibrary();
     ASSERT_EQ(textures.openTextureStream(), 0);
@@ -106,6 +127,51 @@ TEST_F(DemoLibrariesTest, EveryObjectLoadsAndNamesTexturesTheLibraryHolds) {
         ASSERT_NE(slot, nullptr) << id;
         ASSERT_NE(*slot, textures.placeholder) << id << " was flagged wanted by the nodes";
         EXPECT_EQ((*slot)->rawFormat & 6, 0u) << id << " has no alpha bits";
+    }
+}
+
+// The 32 cars have the parts, joints, anchors and tracks that the car
+// drawing reads, and their bodies carry their row's body texture.
+TEST_F(DemoLibrariesTest, EveryCarHasWhatTheCarDrawingReads) {
+    for (int32_t id = 1; id <= scene::kCarCount; ++id) {
+        scene::CarModel car;
+        ASSERT_EQ(car.setCarModel(id), 0) << id;
+        const scene::JointedModelInstance* instance = car.jointedInstance();
+        ASSERT_NE(instance, nullptr) << id;
+        const scene::JointedModel& m = *instance->model;
+        const int32_t parts = m.partCount;
+        EXPECT_GE(parts, (id == 1 || id == 5 || id == 13) ? 13 : 11) << id;
+        EXPECT_LE(parts, scene::kMaxCarParts) << id;
+        EXPECT_GE(m.jointCount, parts > 13 ? 15 : 7) << id;
+        EXPECT_GE(m.anchorCount, 8) << id;
+        EXPECT_GE(m.animationCount, 1) << id;
+        EXPECT_GE(m.trackCount, 2 * parts) << id;
+        EXPECT_GE(m.trackCount, m.trackBase + 2) << id << ": the bounding-sphere tracks";
+        const int32_t body = scene::kCarTextureIds[id - 1][0];
+        EXPECT_EQ(car.baseTextureId, body) << id;
+        for (const int32_t mesh : {0, 1}) {
+            for (int32_t s = 0; s < m.meshes[mesh].subMeshCount; ++s) {
+                EXPECT_EQ(m.meshes[mesh].subMeshes[s].textureIds[0], body) << id << " mesh " << mesh;
+            }
+        }
+        // A draw transforms each vertex once, by the matrix of the first part
+        // that uses it: parts on different joints must not share vertices.
+        std::vector<int32_t> owner(static_cast<size_t>(m.vertexCount), -1);
+        for (int32_t mesh = 0; mesh < parts; ++mesh) {
+            for (int32_t s = 0; s < m.meshes[mesh].subMeshCount; ++s) {
+                const scene::SubMesh& sub = m.meshes[mesh].subMeshes[s];
+                for (int32_t b = 0; b < sub.batchCount; ++b) {
+                    for (uint32_t i = sub.batches[b].indexStart; i < sub.batches[b].indexEnd; ++i) {
+                        int32_t& o = owner[m.indices[i]];
+                        EXPECT_TRUE(o == -1 || o == mesh) << id << ": meshes " << o << " and " << mesh;
+                        o = mesh;
+                    }
+                }
+            }
+        }
+        scene::JointedModelInstance& playing = *car.jointedInstance();
+        playing.updateAnimation();
+        EXPECT_GT(playing.boundingRadius, 200.0f) << id;
     }
 }
 

@@ -79,6 +79,7 @@ TEST_F(ObjectLibraryTest, ObjectsLoadInAnyOrderAndOnlyOnce) {
     EXPECT_EQ(vertexCountOf(105), 8);
 }
 
+// Entries 2 to 4 are jointed types whose entry ends after the type word.
 TEST_F(ObjectLibraryTest, TypesWithoutAModelKindGiveNoModel) {
     Bytes oneByte = {'Y'};
     writeObjects({{1, typed(95)},

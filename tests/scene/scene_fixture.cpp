@@ -10,7 +10,7 @@ void recordTriangle(render::RenderContext&, render::TriangleRecord& record) {
     std::array<DrawnCorner, 3> corners;
     for (int32_t k = 0; k < 3; ++k) {
         const render::TransformedVertex& v = *record.vertex[k];
-        corners[k] = {v.screenX, v.screenY, record.uv[k][0], record.uv[k][1]};
+        corners[k] = {v.screenX, v.screenY, record.uv[k][0], record.uv[k][1], record.textureName, record.cullMode};
     }
     drawnTriangles().push_back(corners);
 }

@@ -18,6 +18,8 @@ namespace scene_testing {
 struct DrawnCorner {
     int32_t screenX, screenY;
     int32_t u, v;
+    uint16_t texture = 0;  // the renderer name the triangle was drawn with
+    uint8_t cullMode = 0;  // 1: back faces culled
 };
 std::vector<std::array<DrawnCorner, 3>>& drawnTriangles();
 

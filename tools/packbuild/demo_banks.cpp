@@ -308,14 +308,18 @@ void placeholderBank(BankBuilder& b, int bank) {
 }
 
 const FontStyle* fontOf(int bank) {
+    // The boot sets letter spacing -1 on bank 2 and -2 on banks 14, 24 and
+    // 25; their glyphs carry that much room of their own.
     static const FontStyle kHudLabels{"DejaVuSans-Bold.ttf", 12, true};
-    static const FontStyle kSmallLabels{"DejaVuSansCondensed.ttf", 11, false};
+    static const FontStyle kSmallLabels{"DejaVuSansCondensed.ttf", 11, false, 2};
     static const FontStyle kHudNumbers{"DejaVuSansMono-Bold.ttf", 20, true};
     static const FontStyle kText{"DejaVuSans.ttf", 12, false};
-    static const FontStyle kMessages{"DejaVuSansCondensed.ttf", 12, false};
-    static const FontStyle kTitles{"DejaVuSans-Bold.ttf", 16, true};
+    static const FontStyle kDarkText{"DejaVuSans.ttf", 12, false, 1};
+    static const FontStyle kMessages{"DejaVuSansCondensed.ttf", 12, false, 2};
+    static const FontStyle kTitles{"DejaVuSans-Bold.ttf", 16, true, 2};
     switch (bank) {
         case 2:
+            return &kDarkText;
         case 22:
             return &kText;
         case 13:

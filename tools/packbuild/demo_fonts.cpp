@@ -18,9 +18,9 @@ bool printable(uint8_t b) {
 
 // The cell of a bank-font glyph: the whole advance wide and a line tall,
 // the glyph on the font's baseline.
-Image glyphCell(const FontRaster& font, const Glyph& g, bool outline) {
+Image glyphCell(const FontRaster& font, const Glyph& g, bool outline, int tracking) {
     const int rim = outline ? 1 : 0;
-    Image cell(std::max(g.advance, 1) + 2 * rim, font.lineHeight() + 2 * rim);
+    Image cell(std::max(g.advance, 1) + 2 * rim + tracking, font.lineHeight() + 2 * rim);
     const int ox = g.left + rim;
     const int oy = font.ascender() - g.top + rim;
     const auto coverage = [&](int x, int y) -> int {
@@ -155,7 +155,8 @@ void addBankFont(BankBuilder& bank, const FontStyle& style) {
     // Module 0 must be the space: its width is the space advance and its
     // height the line step of every text in the font.
     const Glyph space = font.glyphOfByte(' ');
-    Image spaceCell(space.advance + (style.outline ? 2 : 0), font.lineHeight() + (style.outline ? 2 : 0));
+    Image spaceCell(space.advance + (style.outline ? 2 : 0) + style.tracking,
+                    font.lineHeight() + (style.outline ? 2 : 0));
     const int spaceModule = bank.module(spaceCell);
     if (spaceModule != 0) {
         std::fprintf(stderr, "packbuild: a bank font must be the first thing in its bank\n");
@@ -172,7 +173,7 @@ void addBankFont(BankBuilder& bank, const FontStyle& style) {
         } else {
             g = font.glyphOfByte(static_cast<uint8_t>(std::min(glyph + 32, 0x7E)));
         }
-        records.push_back(placed(bank.module(glyphCell(font, g, style.outline)), 0, 0));
+        records.push_back(placed(bank.module(glyphCell(font, g, style.outline, style.tracking)), 0, 0));
     }
     bank.frame(0, std::move(records));
 }

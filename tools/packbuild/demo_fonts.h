@@ -15,6 +15,9 @@ struct FontStyle {
     const char* file;  // a DejaVu font file
     int pixelSize;
     bool outline;  // a dark rim around each glyph, for text over pictures
+    // Bank fonts: blank columns after every glyph, as many as the game takes
+    // off the font's letter spacing, so that its texts keep their gaps.
+    int tracking = 0;
 };
 
 // The byte whose character stands for glyph g of a table, or 0.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "packbuild/demo_cars.h"
 #include "packbuild/demo_textures.h"
 
 namespace packbuild {
@@ -257,9 +258,16 @@ std::vector<std::pair<uint16_t, SimpleModelData>> demoModels() {
 
 std::vector<IdEntry> demoObjects() {
     std::vector<IdEntry> entries;
+    for (int id = 1; id <= 32; ++id) {
+        entries.push_back({static_cast<uint16_t>(id), writeJointedModel(demoCar(id))});
+    }
     for (const auto& [id, model] : demoModels()) {
         entries.push_back({id, writeSimpleModel(model)});
     }
+    for (const auto& [id, model] : demoAnimatedProps()) {
+        entries.push_back({id, writeJointedModel(model)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const IdEntry& a, const IdEntry& b) { return a.id < b.id; });
     return entries;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The demo set's "objectslib.bar": simple models for the sky dome (999),
-// the two light flares (200, 201), track-side props, the pickup (2380) and
-// the far backdrops (4413, 5054, 5086). Sizes are in model units, about a
-// centimetre each; z is up.
+// The demo set's "objectslib.bar": the 32 cars (jointed models, ids 1 to
+// 32, demo_cars.h), simple models for the sky dome (999), the two light
+// flares (200, 201), track-side props, the pickup (2380) and the far
+// backdrops (4413, 5054, 5086), and the animated props (2101 to 2103).
+// Sizes are in model units, about a centimetre each; z is up.
 
 #include <vector>
 
@@ -23,9 +24,9 @@ constexpr uint16_t kPickupObject = 2380;
 constexpr uint16_t kBobbingObject = 2586;
 constexpr uint16_t kBackdropObjects[] = {4413, 5054, 5086};
 
-// The models by id, ascending.
+// The simple models by id, ascending.
 std::vector<std::pair<uint16_t, SimpleModelData>> demoModels();
-// Their entries, ready for writeObjectLibrary.
+// Every entry, ascending ids, ready for writeObjectLibrary.
 std::vector<IdEntry> demoObjects();
 
 }  // namespace packbuild

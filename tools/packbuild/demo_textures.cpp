@@ -115,6 +115,31 @@ TextureEntry wheelBlur() {
     return t;
 }
 
+// A wheel seen from the side: tyre, silver rim with eight spokes and a hub;
+// outside the disc, the tread.
+TextureEntry wheel() {
+    std::vector<uint16_t> palette = ramp({12, 12, 14}, {60, 60, 64}, 4);
+    const std::vector<uint16_t> rim = ramp({120, 120, 128}, {225, 225, 232}, 4);
+    palette.insert(palette.end(), rim.begin(), rim.end());
+    TextureEntry t = paletted(kWheelTexture, 32, 32, kTexturePaletted, palette);
+    paint(t, [](uint32_t ux, uint32_t uy) {
+        const int x = static_cast<int>(ux) - 16, y = static_cast<int>(uy) - 16;
+        const int d = square(x) + square(y);
+        if (d > 16 * 16) {
+            return (ux + uy) % 4 == 0 ? 2 : 1;  // tread
+        }
+        if (d > 11 * 11) {
+            return 0;  // tyre wall
+        }
+        if (d < 3 * 3) {
+            return 7;  // hub
+        }
+        // Eight spokes over a darker rim.
+        return (std::abs(x) < 2 || std::abs(y) < 2 || std::abs(x - y) < 2 || std::abs(x + y) < 2) ? 6 : 4;
+    });
+    return t;
+}
+
 // Four puffs, one per quarter cell; density decides how thick.
 TextureEntry smoke(uint16_t id, int density) {
     TextureEntry t = paletted(id, 64, 64, kTexturePalettedKeyed, ramp({120, 120, 125}, {245, 245, 245}, 8));
@@ -250,9 +275,11 @@ constexpr std::array<std::array<uint16_t, 4>, 32> kCarIds = {{
 }};
 
 // Palette: 0-15 the paint from dark to light, 16-19 glass, 20-23 the
-// stripe, 24 headlight, 25 tail light, 26 black, 27 white.
+// stripe, 24 headlight, 25 tail light, 26 black, 27 white, 28 grey.
 // Layout (u across, v down): rows 0-79 the body panels with the row's
-// stripe pattern, 80-103 the windows, 104-111 the lights, 112-127 the
+// stripe pattern, 80-103 the windows, 104-111 a band of headlight, tail
+// light, black trim and grey trim (a quarter of the width each; the same
+// in every paint, for the car parts drawn without the paint), 112-127 the
 // number roundel band.
 TextureEntry carTexture(uint16_t id, int row) {
     const Rgb p = paintOf(id);
@@ -267,6 +294,7 @@ TextureEntry carTexture(uint16_t id, int row) {
     palette.push_back(rgb565({200, 0, 0}));
     palette.push_back(rgb565({10, 10, 10}));
     palette.push_back(rgb565({255, 255, 255}));
+    palette.push_back(rgb565({70, 70, 75}));
     TextureEntry t = paletted(id, 128, 128, kTexturePaletted, palette);
     const int style = row % 4;
     paint(t, [&](uint32_t ux, uint32_t uy) {
@@ -285,7 +313,7 @@ TextureEntry carTexture(uint16_t id, int row) {
             return 16 + std::min(3, (x % 32) / 8 + (y - 80) / 12);
         }
         if (y < 112) {
-            return x < 64 ? 24 : 25;
+            return 24 + std::min(x / 32, 2) + (x >= 96 ? 2 : 0);
         }
         // A white roundel with the car's row number in black bars.
         const int d = square(x % 32 - 16) + square(y - 120);
@@ -438,6 +466,7 @@ std::vector<TextureEntry> demoTextures() {
     all.push_back(mountains());
     all.push_back(sky());
     all.push_back(flare());
+    all.push_back(wheel());
     all.push_back(glow(3507, {120, 200, 255}));
     all.push_back(glow(20015, {150, 180, 220}));
     for (int row = 0; row < static_cast<int>(kCarIds.size()); ++row) {

@@ -29,5 +29,6 @@ constexpr uint16_t kPickupTexture = 1015;
 constexpr uint16_t kMountainTexture = 1016;
 constexpr uint16_t kSkyTexture = 1020;
 constexpr uint16_t kFlareTexture = 1021;
+constexpr uint16_t kWheelTexture = 1022;
 
 }  // namespace packbuild

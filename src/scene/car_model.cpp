@@ -1,0 +1,552 @@
+// The car: its model and paint, level of detail, wheels and the drawing of
+// its parts.
+
+#include "scene/car_model.h"
+
+#include <algorithm>
+
+#include "core/game_app.h"
+#include "core/settings.h"
+#include "race/race_session.h"
+#include "race/skid_marks.h"
+#include "race/smoke_particles.h"
+#include "render/gl_enums.h"
+#include "render/render_context.h"
+#include "scene/car_textures.h"
+#include "scene/engine3d.h"
+#include "scene/jointed_instance.h"
+#include "scene/texture_library.h"
+#include "scene/view_transform.h"
+#include "sim/angles.h"
+
+namespace scene {
+namespace {
+
+// Car ids whose model has the extra mesh 12, and those whose body has only
+// meshes 2 and 3 besides mesh 0.
+bool hasExtraMesh(int32_t id) {
+    return id == 1 || id == 5 || id == 13;
+}
+bool hasShortBody(int32_t id) {
+    return id == 9 || id == 32;
+}
+
+constexpr float kSteerToRadians = 0.5092958f;
+constexpr float kTravelToSpin = 0.028901735f;
+
+Vec3Q15 translationOf(const Mat4Q15& m) {
+    return {m[3], m[7], m[11]};
+}
+
+// The renderer-name offset of the car's paint from its body texture.
+// bounded: a car without an id, or a paint outside the four, keeps the body
+// texture as it is.
+uint32_t paintVariant(const CarModel& car) {
+    if (car.carId < 1 || car.carId > kCarCount || car.colourIndex < 0 || car.colourIndex >= kCarTextureColumns) {
+        return 0;
+    }
+    const auto& names = carTextureNames()[car.carId - 1];
+    return names[car.colourIndex] - names[0];
+}
+
+void setColourVariant(uint32_t variant) {
+    if (Engine3D* engine = engine3D()) {
+        engine->carColourVariant = variant;
+    }
+}
+
+MatrixStack* currentStack() {
+    Engine3D* engine = engine3D();
+    return engine != nullptr ? engine->currentStack : nullptr;
+}
+
+// Pushes the matrix and poses the instance for a draw under it.
+bool beginCarDraw(CarModel& car, const Mat4Q15& top) {
+    MatrixStack* stack = currentStack();
+    if (stack == nullptr || car.jointedInstance() == nullptr || stack->pushStackMatrix(top) == nullptr) {
+        return false;
+    }
+    car.instance->resetPoseCache();
+    car.instance->updatePose();
+    return true;
+}
+
+void endCarDraw(CarModel& car) {
+    car.instance->unbindArrays();
+    currentStack()->popStackMatrix();
+}
+
+// Lit lights drawn after the half-texture scroll, then unit 0 and the
+// modelview mode again.
+void drawScrolledLights(CarModel& car, int32_t first, int32_t end, int32_t flag) {
+    Engine3D* engine = engine3D();
+    engine->scrollTextureHalf();
+    car.instance->drawParts(first, end, flag);
+    if (render::RenderContext* c = render::renderContext()) {
+        c->activeTexture = render::kGlTexture0;
+        c->matrixMode = render::kGlModelview;
+    }
+}
+
+void drawFullDetail(CarModel& car, float speed, uint32_t lightBits) {
+    ModelInstance& instance = *car.instance;
+    const int32_t parts = instance.getModel()->partCount;
+    if (hasExtraMesh(car.carId)) {
+        instance.drawParts(12, 13, 0);
+    }
+    const uint32_t variant = paintVariant(car);
+    setColourVariant(variant);
+    if ((lightBits & (kCarLightBrake | kCarLightFront)) == 0) {
+        instance.drawParts(10, 11, 0);
+    } else if (parts < 18) {
+        drawScrolledLights(car, 10, 11, 0);
+    } else {
+        instance.drawParts(17, 18, 0);
+    }
+    if (parts > 13) {
+        if ((lightBits & kCarLightFront) == 0) {
+            instance.drawParts(13, 14, 1);
+        } else if (parts < 19) {
+            drawScrolledLights(car, 13, 14, 1);
+        } else {
+            instance.drawParts(18, 19, 1);
+        }
+    }
+    setColourVariant(variant);
+    instance.drawParts(0, 1, 0);
+    setColourVariant(0);
+    instance.drawParts(2, hasShortBody(car.carId) ? 4 : 6, 0);
+    Engine3D* engine = engine3D();
+    if (speed > kWheelBlurSpeed) {
+        engine->textureOverride = kWheelBlurTexture;
+    }
+    instance.drawParts(6, 10, 0);
+    engine->textureOverride = 0;
+}
+
+// Gives a held trail back to its pool and forgets it.
+void giveBack(int32_t poolIndex, race::SkidMarkTrail*& trail) {
+    if (trail == nullptr) {
+        return;
+    }
+    if (race::SkidMarkPools* pools = race::skidMarkPools()) {
+        race::giveBackSkidMarkTrail((*pools)[poolIndex], trail);
+    }
+    trail = nullptr;
+}
+
+// The world point of an anchor; false for an anchor the model lacks.
+bool anchorPoint(const CarModel& car, int32_t anchor, Vec3Q15& out) {
+    const JointedModelInstance* instance = car.jointedInstance();
+    Mat4Q15 m;
+    if (instance == nullptr || !instance->getModelNodeMatrix(anchor, m)) {
+        return false;
+    }
+    preMulMatrixQ15(m, car.world);
+    out = translationOf(m);
+    return true;
+}
+
+constexpr Vec3Q15 kTrailUp = {0, 0, kQ15One};
+
+// The swatch colours by the paint texture ids that stand for them.
+uint32_t paintColourOf(int32_t id) {
+    static constexpr uint16_t kBlue[] = {20022, 20054, 20063, 20124, 20146, 20171, 20183, 20228, 20284, 20325, 20342,
+                                         20445, 20504, 20523, 20563, 20583, 20604, 20624, 20377, 20386, 20406, 20424};
+    static constexpr uint16_t kYellow[] = {20023, 20006, 20053, 20062, 20091, 20123, 20145, 20172, 20182,
+                                           20227, 20250, 20326, 20343, 20475, 20503, 20524, 20562, 20582,
+                                           20603, 20623, 20643, 20376, 20385, 20405, 20423};
+    static constexpr uint16_t kSilver[] = {20055, 20064, 20125, 20147, 20184, 20229, 20283,
+                                           20444, 20505, 20564, 20584, 20605, 20625};
+    static constexpr uint16_t kBlack[] = {20007, 20252, 20265, 20285, 20446, 20484, 20645};
+    static constexpr uint16_t kWhite[] = {20005, 20021, 20090, 20170, 20324, 20341, 20375, 20384, 20404, 20422, 20522};
+    auto in = [id](const auto& list) { return std::find(std::begin(list), std::end(list), id) != std::end(list); };
+    if (in(kBlue)) {
+        return 0xFF2121A5;
+    }
+    if (in(kYellow)) {
+        return 0xFFFFFF00;
+    }
+    if (in(kSilver)) {
+        return 0xFFCECECE;
+    }
+    if (in(kBlack)) {
+        return 0xFF000000;
+    }
+    if (in(kWhite)) {
+        return 0xFFFFFFFF;
+    }
+    if (id == 20092) {
+        return 0xFF129717;
+    }
+    return 0xFFFF0000;
+}
+
+}  // namespace
+
+CarModel::CarModel() : MeshNode(0, 0) {}
+
+CarModel::~CarModel() {
+    for (race::SkidMarkTrail*& trail : skidTrails) {
+        giveBack(race::kWheelTrailPool, trail);
+    }
+    for (race::SkidMarkTrail*& trail : anchorTrails) {
+        giveBack(race::kAnchorTrailPool, trail);
+    }
+}
+
+int32_t CarModel::setCarModel(int32_t id) {
+    carId = id;
+    const int32_t result = setNodeModel(static_cast<uint32_t>(id));
+    if (TextureLibrary* library = textureLibrary()) {
+        for (const auto& row : kCarTextureIds) {
+            for (int32_t c = 1; c < kCarTextureColumns; ++c) {
+                library->markTextureWanted(row[c]);
+            }
+        }
+    }
+    // bounded: a car whose model did not load has no base texture.
+    baseTextureId = instance != nullptr ? instance->getPartTextureId(0) : -1;
+    return result;
+}
+
+JointedModelInstance* CarModel::jointedInstance() const {
+    if (instance == nullptr || !isJointedType(instance->getModel()->getModelType())) {
+        return nullptr;
+    }
+    return static_cast<JointedModelInstance*>(instance);
+}
+
+CarModel* createCarModel(int32_t id, int32_t* result) {
+    CarModel* car = new CarModel();
+    if (car == nullptr) {
+        return nullptr;
+    }
+    const int32_t r = car->setCarModel(id);
+    if (result != nullptr) {
+        *result = r;
+    }
+    return car;
+}
+
+void selectCarLod(CarModel& car) {
+    const bool fullDetail = (car.flags & kCarFullDetail) != 0;
+    const Vec3Q15 position = translationOf(car.world);
+    if (!fullDetail) {
+        car.previousPosition = position;
+    }
+    if (fullDetail && car.lodFloor == kCarLodLow) {
+        car.lod = kCarLodLow;
+        return;
+    }
+    Vec3Q15 eye{};
+    if (const Engine3D* engine = engine3D(); engine != nullptr && engine->viewTransform != nullptr) {
+        cameraPositionQ15(*engine->viewTransform, eye);
+    }
+    const int64_t d =
+        vec3Length({wrapSub(eye[0], position[0]), wrapSub(eye[1], position[1]), wrapSub(eye[2], position[2])});
+    if (car.lodFloor < 4) {
+        // bounded: a floor below 0 takes level 0 as its lowest.
+        const int32_t floor = std::max(car.lodFloor, 0);
+        for (int32_t level = kCarLodHidden; level >= floor; --level) {
+            const int64_t threshold = kCarLodThresholds[level];
+            if (d > threshold + kCarLodHysteresis || level == floor) {
+                car.lod = level;
+                break;
+            }
+            if (d > threshold - kCarLodHysteresis && car.lod == level) {
+                break;
+            }
+        }
+    }
+    if (car.lod > kCarLodLow) {
+        car.visible = 0;
+    }
+    if (!fullDetail) {
+        car.lod = kCarLodLow;
+    }
+}
+
+void updateCarWheels(CarModel& car, float speed, float steer) {
+    JointedModelInstance* instance = car.jointedInstance();
+    if (instance == nullptr) {
+        return;
+    }
+    JointedModel& model = *instance->model;
+    instance->evaluateJoint(0);
+    markJointComputed(model, 0);
+    if (car.restMatricesCached == 0) {
+        // bounded: a car model has at most twenty parts to cache.
+        for (int32_t i = 0; i < std::min(model.partCount, kMaxCarParts); ++i) {
+            instance->getJointLocalMatrix(i, car.wheelRestMatrices[i]);
+        }
+        car.restMatricesCached = 1;
+    }
+    instance->evaluateJoint(1);
+    markJointComputed(model, 1);
+    const Vec3Q15 position = translationOf(car.world);
+    const float travel = static_cast<float>(vec3Length({wrapSub(car.previousPosition[0], position[0]),
+                                                        wrapSub(car.previousPosition[1], position[1]),
+                                                        wrapSub(car.previousPosition[2], position[2])})) /
+                         32768.0f;
+    car.previousPosition = position;
+    if (model.jointCount < 1) {
+        return;
+    }
+    const Mat4Q15& root = model.joints[0].matrix;
+    for (int32_t w = 0; w < kCarWheels; ++w) {
+        const int32_t j = 3 + w;
+        Mat4Q15 m = kIdentityQ15;
+        if (w < 2) {
+            rotateZ(m, steer * kSteerToRadians);
+        }
+        car.wheelSpin[w] += (speed > 0.0f ? 1.0f : -1.0f) * travel * kTravelToSpin;
+        rotateX(m, car.wheelSpin[w]);
+        // bounded: a model without the wheel joints, or with fewer parts
+        // than cached rest matrices, does not pose them.
+        if (j >= model.jointCount || j >= kMaxCarParts) {
+            continue;
+        }
+        preMulMatrixQ15(m, car.wheelRestMatrices[j]);
+        mulMatrixQ15(model.joints[j].matrix, root, m);
+        markJointComputed(model, j);
+    }
+}
+
+void drawCarBody(CarModel& car, int32_t, float speed, float steer, int32_t, uint32_t lightBits) {
+    selectCarLod(car);
+    if (car.visible == 0 || car.lod >= kCarLodHidden || !beginCarDraw(car, car.modelView)) {
+        return;
+    }
+    updateCarWheels(car, speed, steer);
+    car.instance->bindArrays(0, 0, 1);
+    if (car.lod <= 1) {
+        drawFullDetail(car, speed, lightBits);
+    } else {
+        setColourVariant(paintVariant(car));
+        car.instance->drawParts(1, 2, 0);
+        setColourVariant(0);
+    }
+    endCarDraw(car);
+}
+
+void drawCarBodyMenu(CarModel& car, int32_t) {
+    selectCarLod(car);
+    if (car.visible == 0 || car.lod >= kCarLodHidden || !beginCarDraw(car, car.modelView)) {
+        return;
+    }
+    updateCarWheels(car, 0.0f, 0.0f);
+    car.instance->bindArrays(0, 0, 1);
+    if (render::RenderContext* c = render::renderContext()) {
+        c->depthTestEnabled = 1;
+    }
+    car.instance->drawParts(2, 4, 0);
+    endCarDraw(car);
+}
+
+void drawCarShadow(CarModel& car) {
+    if (car.visible == 0 || car.lod >= kCarLodHidden) {
+        return;
+    }
+    Q15 x = kQ15One;
+    Q15 y = 0;
+    if (const core::GameApp* app = core::getApp(); app != nullptr && app->raceSession) {
+        x = app->raceSession->lightX;
+        y = app->raceSession->lightY;
+    }
+    drawCarShadowToward(car, x, y);
+}
+
+void drawCarShadowToward(CarModel& car, Q15 x, Q15 y) {
+    const Engine3D* engine = engine3D();
+    if (engine == nullptr || engine->viewTransform == nullptr) {
+        return;
+    }
+    // A point is moved along its height onto the ground plane, shifted by
+    // its height times (-cos, -sin) of twice the light's angle.
+    const int32_t a = sim::angleOf(x, y);
+    const SineTable& sine = sineTable();
+    const Q15 s = sine[(2 * a) & (kSineEntries - 1)];
+    const Q15 c = sine[(2 * a + kSineEntries / 4) & (kSineEntries - 1)];
+    const Mat4Q15 flatten = {kQ15One, 0, wrapNeg(c), 0, 0, kQ15One, wrapNeg(s), 0, 0, 0, 0, 0, 0, 0, 0, kQ15One};
+    Mat4Q15 ground = kIdentityQ15;
+    ground[3] = car.groundMatrix[3];
+    ground[7] = car.groundMatrix[7];
+    ground[11] = car.groundMatrix[11];
+    preMulMatrixQ15(ground, engine->viewTransform->viewMatrix);
+    // The car's orientation alone.
+    Mat4Q15 orientation = car.world;
+    orientation[3] = 0;
+    orientation[7] = 0;
+    orientation[11] = 0;
+    Mat4Q15 m;
+    mulMatrixQ15(m, ground, flatten);
+    mulMatrixQ15InPlace(m, orientation);
+    if (!beginCarDraw(car, m)) {
+        return;
+    }
+    car.instance->bindArrays(0, 0, 1);
+    render::RenderContext* rc = render::renderContext();
+    if (rc != nullptr) {
+        rc->shadowPass = 1;
+    }
+    car.instance->drawParts(1, 2, 0);
+    if (rc != nullptr) {
+        rc->shadowPass = 0;
+    }
+    endCarDraw(car);
+}
+
+void drawCarLightFlares(CarModel& car, MeshNode& nodeB, MeshNode& nodeA, uint32_t lightBits) {
+    MatrixStack* stack = currentStack();
+    const JointedModelInstance* instance = car.jointedInstance();
+    if (car.visible == 0 || stack == nullptr || instance == nullptr || stack->pushStackCopy() == nullptr) {
+        return;
+    }
+    auto flare = [&](MeshNode& node, int32_t anchor) {
+        Mat4Q15 m;
+        if (!instance->getModelNodeMatrix(anchor, m)) {
+            return;
+        }
+        preMulMatrixQ15(m, car.world);
+        node.world = m;
+        // kept: a flare is drawn whatever the cull found.
+        cullMeshNode(node);
+        node.drawNode(0);
+    };
+    if ((lightBits & kCarLightBrake) != 0) {
+        flare(nodeA, 6);
+        flare(nodeA, 7);
+    }
+    if ((lightBits & kCarLightFront) != 0) {
+        flare(nodeB, 4);
+        flare(nodeB, 5);
+    }
+    stack->popStackMatrix();
+}
+
+void updateCarAnchorTrails(CarModel& car, int32_t, float speed, float threshold) {
+    if (!(speed > threshold)) {
+        for (race::SkidMarkTrail*& trail : car.anchorTrails) {
+            if (trail != nullptr) {
+                race::SkidMarkTrail* held = trail;
+                giveBack(race::kAnchorTrailPool, trail);
+                race::clearSkidMarkTrail(*held);
+            }
+        }
+        return;
+    }
+    race::SkidMarkPools* pools = race::skidMarkPools();
+    const JointedModelInstance* instance = car.jointedInstance();
+    if (pools == nullptr || instance == nullptr) {
+        return;
+    }
+    if (car.anchorTrails[0] == nullptr &&
+        !race::takeSkidMarkTrails((*pools)[race::kAnchorTrailPool], car.anchorTrails)) {
+        return;
+    }
+    const int32_t anchors = instance->model->anchorCount;
+    const int32_t first = anchors > 9 ? 9 : 6;
+    const int32_t count = anchors > 9 ? 4 : 2;
+    for (int32_t i = 0; i < count; ++i) {
+        Vec3Q15 point;
+        if (car.anchorTrails[i] != nullptr && anchorPoint(car, first + i, point)) {
+            race::addSkidMarkPoint(*car.anchorTrails[i], point, kTrailUp);
+        }
+    }
+}
+
+void updateCarSkidMarks(CarModel& car, uint32_t bits, int32_t, int32_t rearWheels, int32_t alpha) {
+    const core::GameSettings& settings = core::getSettings();
+    std::array<bool, kCarWheels> chosen{};
+    bool any = false;
+    for (int32_t w = 0; w < kCarWheels; ++w) {
+        bool c = false;
+        if ((bits & 1u) != 0 && settings.assistFlags[2] == 0) {
+            c = true;
+        }
+        if (rearWheels != 0 && w >= 2) {
+            c = true;
+        }
+        if ((bits & 0x400u) != 0) {
+            c = true;
+        }
+        if ((bits & 0x40u) != 0) {
+            c = false;
+        }
+        chosen[w] = c;
+        any = any || c;
+        if (!c) {
+            giveBack(race::kWheelTrailPool, car.skidTrails[w]);
+        }
+    }
+    race::SkidMarkPools* pools = race::skidMarkPools();
+    if (!any || pools == nullptr) {
+        return;
+    }
+    const core::GameApp* app = core::getApp();
+    race::SmokeParticles* smoke = app != nullptr && app->raceSession ? app->raceSession->smoke : nullptr;
+    for (int32_t w = 0; w < kCarWheels; ++w) {
+        if (!chosen[w]) {
+            continue;
+        }
+        race::SkidMarkTrail*& trail = car.skidTrails[w];
+        if (trail == nullptr) {
+            trail = race::takeSkidMarkTrail((*pools)[race::kWheelTrailPool]);
+            if (trail == nullptr) {
+                continue;
+            }
+        }
+        trail->colour = (static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu;
+        Vec3Q15 point;
+        if (!anchorPoint(car, w, point)) {
+            continue;
+        }
+        race::addSkidMarkPoint(*trail, point, kTrailUp);
+        if (smoke != nullptr) {
+            race::spawnSmokeTrail(*smoke, w, 0, point[0], point[1], point[2]);
+        }
+    }
+}
+
+uint32_t carPaintColour(const CarModel& car, int32_t colourIndex) {
+    // bounded: a car without an id, or a paint outside 1 to 3, is red.
+    if (colourIndex < 1 || colourIndex >= kCarTextureColumns || car.carId < 1 || car.carId > kCarCount) {
+        return 0xFFFF0000;
+    }
+    return paintColourOf(kCarTextureIds[car.carId - 1][colourIndex]);
+}
+
+void drawTextureAnimatedNode(MeshNode& node, int32_t& frameIndex, uint32_t textureId) {
+    TextureLibrary* library = textureLibrary();
+    MatrixStack* stack = currentStack();
+    if (library == nullptr || stack == nullptr || node.instance == nullptr) {
+        return;
+    }
+    TextureSlot* slot = library->findTexture(static_cast<int32_t>(textureId & 0xFFFF));
+    // bounded: a texture the library does not hold has no palettes to step.
+    if (slot != nullptr && *slot != nullptr) {
+        TextureAsset& asset = **slot;
+        const int32_t frame = frameIndex >= 0 && frameIndex < asset.paletteCount ? frameIndex : 0;
+        asset.selectedPalette = frame;
+        frameIndex = frame;
+    }
+    if (stack->pushStackMatrix(node.world) == nullptr) {
+        return;
+    }
+    if (stack->pushStackMatrix(node.modelView) != nullptr) {
+        stack->applyStackTop();
+        ModelInstance& instance = *node.instance;
+        instance.resetPoseCache();
+        instance.updatePose();
+        instance.bindArrays(0, 0, 1);
+        instance.drawParts(0, 1, 0);
+        instance.drawParts(1, 2, 0);
+        instance.drawParts(3, 4, 1);
+        instance.unbindArrays();
+        stack->popStackMatrix();
+    }
+    stack->popStackMatrix();
+}
+
+}  // namespace scene

@@ -1,0 +1,44 @@
+#pragma once
+// The steps of loading a jointed model that live apart from the section
+// readers: the animations at the end of the entry and the finishing step.
+
+#include <cstdint>
+#include <new>
+
+#include "scene/internal/entry_reader.h"
+#include "scene/jointed_model.h"
+
+namespace scene {
+
+// Arrays of the loaders: from the allocation hooks, cleared; null for none.
+template <typename T>
+T* allocRecords(uint64_t n) {
+    if (n == 0) {
+        return nullptr;
+    }
+    void* block = core::allocZeroed(n * sizeof(T));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    T* records = static_cast<T*>(block);
+    for (uint64_t i = 0; i < n; ++i) {
+        new (&records[i]) T();
+    }
+    return records;
+}
+
+template <typename T>
+void freeRecords(T*& records) {
+    core::hookFree(records);
+    records = nullptr;
+}
+
+// One animation of the model's format into `animation`; the first one
+// builds the model's value offsets and track count, later ones must match
+// them. 0 or a kJointed code.
+int32_t readAnimation(EntryReader& in, JointedModel& model, ModelAnimation& animation);
+
+// The vertex and index buffers from the display lists. 0 or a kJointed code.
+int32_t finishJointedModel(JointedModel& model);
+
+}  // namespace scene
