@@ -10,7 +10,8 @@
 #       (default: all of them, at most the number of cores).
 #   scripts/fuzz.sh --smoke
 #       What ./test.sh runs: every harness over its seeds and regression
-#       inputs plus a few thousand mutations, from a fixed random seed.
+#       inputs plus two thousand mutations, from a fixed random seed (the
+#       harnesses that draw take tens of milliseconds a run).
 #
 # Exits non-zero when any harness finds a crash, a hang, a leak or a
 # sanitizer report; the input that found it is in the findings folder.
@@ -93,7 +94,7 @@ for h in "${harnesses[@]}"; do
   if [ "$mode" = smoke ]; then
     log="$root/logs/$h.smoke.log"
     rm -rf "$root/smoke/$h"
-    options=("$root/smoke/$h/corpus" "$root/smoke/$h/findings" "$log" -runs=4000 -seed=1)
+    options=("$root/smoke/$h/corpus" "$root/smoke/$h/findings" "$log" -runs=2000 -seed=1)
   else
     options=("$root/corpus/$h" "$root/findings/$h" "$log" -max_total_time="$seconds")
   fi

@@ -18,6 +18,13 @@ int32_t checkFrames(const uint8_t* records, int32_t recordCount, const uint8_t* 
     enum : uint8_t { kNew, kOnPath, kDone };
     std::vector<uint8_t> state(static_cast<size_t>(std::max(frameCount, 0)), kNew);
     std::vector<int32_t> height(state.size(), 1);  // frames on the longest chain below, itself included
+    std::vector<int64_t> draws(state.size(), 0);   // module draws of the frame's records so far
+    // A frame's draws are its own module records and the draws of the
+    // frames it nests, each counted when that frame is done.
+    const auto addDraws = [&](int32_t frame, int64_t more) {
+        draws[frame] += more;
+        return draws[frame] <= kMaxFrameDraws;
+    };
     struct Step {
         int32_t frame;
         int32_t next;  // the frame's next record to follow
@@ -33,7 +40,13 @@ int32_t checkFrames(const uint8_t* records, int32_t recordCount, const uint8_t* 
             const int32_t frame = path.back().frame;
             if (path.back().next < frameCounts[frame]) {
                 const FrameModule r = frameModuleAt(records, frameFirst[frame] + path.back().next++);
-                if (!r.nested() || r.module >= frameCount) {
+                if (!r.nested()) {
+                    if (!addDraws(frame, 1)) {
+                        return kFrameDrawsTooMuch;
+                    }
+                    continue;
+                }
+                if (r.module >= frameCount) {
                     continue;
                 }
                 if (state[r.module] == kOnPath) {
@@ -48,12 +61,18 @@ int32_t checkFrames(const uint8_t* records, int32_t recordCount, const uint8_t* 
                     continue;
                 }
                 height[frame] = std::max(height[frame], height[r.module] + 1);
+                if (!addDraws(frame, draws[r.module])) {
+                    return kFrameDrawsTooMuch;
+                }
             } else {
                 state[frame] = kDone;
                 path.pop_back();
                 if (!path.empty()) {
-                    int32_t& above = height[path.back().frame];
-                    above = std::max(above, height[frame] + 1);
+                    const int32_t parent = path.back().frame;
+                    height[parent] = std::max(height[parent], height[frame] + 1);
+                    if (!addDraws(parent, draws[frame])) {
+                        return kFrameDrawsTooMuch;
+                    }
                 }
             }
             if (height[frame] > kMaxFrameNesting) {

@@ -88,7 +88,7 @@ enum SpriteResult : int32_t {
     kSpriteBadPixels = -12,     // the pixels are unreadable, or name a colour beyond the palette
     kSpriteNoPixels = -13,      // no memory for a module's pixels, or no modules
     kSpriteNoImages = -14,
-    kSpriteFramesNest = -15,  // a frame nests itself, or frames run past their records
+    kSpriteFramesNest = -15,  // a frame nests itself or draws too much, or frames run past their records
 };
 
 // Results of loadSpriteBanks.

@@ -73,7 +73,7 @@ enum BankResult : int32_t {
     kBankBadFrameModules = -2,
     kBankBadFrameCounts = -3,
     kBankBadFrameFirsts = -4,
-    kBankFramesNest = -5,  // a frame nests itself, or frames run past their records
+    kBankFramesNest = -5,  // a frame nests itself or draws too much, or frames run past their records
     kBankBadAnimationFrames = -6,
     kBankBadAnimationCounts = -7,
     kBankBadAnimationFirsts = -8,

@@ -15,7 +15,7 @@ struct TextureAsset : core::HookAllocated {
     int32_t paletteEntries = 0;  // per palette, 1 to 256; -1 without palette
     int32_t paletteCount = 0;    // one renderer texture each; 1 without palette
     uint8_t* pixels = nullptr;
-    uint16_t* palettes = nullptr;     // paletteCount palettes, 32-byte aligned strides
+    uint16_t* palettes = nullptr;     // paletteCount palettes, 32-byte aligned strides; 256 colours for index alpha
     uint16_t* paletteCopy = nullptr;  // untouched copy, same layout
     int32_t format = 0;               // renderer pixel format
     uint32_t rawFormat = 0;           // the entry's format word

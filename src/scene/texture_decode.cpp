@@ -20,6 +20,7 @@ constexpr uint32_t kPalettedBit = 0x80;
 constexpr uint32_t kLuminanceFormat = 1;
 constexpr uint32_t kLuminanceAlphaFormat = 3;
 constexpr uint32_t kPaletteStrideAlignment = 32;  // bytes
+constexpr uint32_t kIndexValues = 256;
 
 // Index bytes are kept after the upload for these ids.
 bool keepsIndices(int32_t id) {
@@ -92,7 +93,13 @@ int32_t decodePaletted(TextureAsset& a, EntryReader& in, int32_t id) {
     }
     a.paletteEntries = static_cast<int32_t>(entries);
     a.paletteCount = static_cast<int32_t>(palettes);
-    const uint32_t stride = (entries * 2 + kPaletteStrideAlignment - 1) & ~(kPaletteStrideAlignment - 1);
+    const uint32_t kind = paletteKind(a.rawFormat);
+    // bounded: the index bytes of an index-alpha texture carry its opacity
+    // above the colour, and a triangle drawn with texturing off reads the
+    // palette by the whole byte; such a palette has room for every byte
+    // value, black past its own colours.
+    const uint32_t room = kind == render::kPaletteIndexAlpha ? kIndexValues : entries;
+    const uint32_t stride = (room * 2 + kPaletteStrideAlignment - 1) & ~(kPaletteStrideAlignment - 1);
     const uint32_t strideWords = stride / 2;
     a.palettes = static_cast<uint16_t*>(core::allocZeroed(static_cast<size_t>(palettes) * stride));
     a.paletteCopy = static_cast<uint16_t*>(core::allocZeroed(static_cast<size_t>(palettes) * stride));
@@ -112,7 +119,6 @@ int32_t decodePaletted(TextureAsset& a, EntryReader& in, int32_t id) {
     }
     in.read(a.pixels, texels);
     a.dataSize = static_cast<int32_t>(texels);
-    const uint32_t kind = paletteKind(a.rawFormat);
     if (!in.ok() || !indicesInPalette(a.pixels, texels, entries, kind)) {
         return kDecodeBadData;
     }

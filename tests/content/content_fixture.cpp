@@ -39,6 +39,18 @@ int ContentFixture::countChanged(uint16_t background) const {
     return static_cast<int>(std::count_if(b.begin(), b.end(), [&](uint16_t p) { return p != background; }));
 }
 
+void nestedFrames(int levels, int width, std::vector<packbuild::FrameModuleData>& records,
+                  std::vector<packbuild::FrameData>& frames) {
+    records.clear();
+    frames.clear();
+    for (int f = 0; f + 1 < levels; ++f) {
+        frames.push_back({static_cast<uint8_t>(width), static_cast<uint16_t>(records.size()), {}});
+        records.insert(records.end(), static_cast<size_t>(width), {static_cast<uint16_t>(f + 1), 0, 0, 0x10});
+    }
+    frames.push_back({1, static_cast<uint16_t>(records.size()), {}});
+    records.push_back({0, 0, 0, 0});
+}
+
 packbuild::SpriteData imageSprite(uint8_t w, uint8_t h, const std::vector<uint8_t>& pixels,
                                   const std::vector<uint32_t>& colours) {
     packbuild::SpriteData s;

@@ -39,6 +39,12 @@ packbuild::SpriteData imageSprite(uint8_t w, uint8_t h, const std::vector<uint8_
 // 55 sprites: the given ones at their places, a small valid sprite elsewhere.
 std::vector<packbuild::SpriteData> spriteSet(const std::map<int, packbuild::SpriteData>& at);
 
+// Frames that nest one another level after level, every frame but the last
+// made of `width` records of the next one, the last of one record of module
+// 0: frame 0 draws width to the power levels - 1 modules.
+void nestedFrames(int levels, int width, std::vector<packbuild::FrameModuleData>& records,
+                  std::vector<packbuild::FrameData>& frames);
+
 // A texture of solid colour.
 packbuild::TextureData solidTexture(uint16_t w, uint16_t h, uint32_t rgba);
 // 44 textures: the given ones at their entries, textures without pixels elsewhere.

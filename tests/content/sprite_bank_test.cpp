@@ -238,6 +238,8 @@ TEST_F(SpriteBankTest, DamagedBanksAreRefusedAndNeverDrawnFrom) {
              b.frameModules = {{1, 0, 0, 0x10}, {0, 0, 0, 0x10}};
              b.frames = {{1, 0, {}}, {1, 1, {}}};
          }},
+        {"frames whose nesting multiplies past what a frame may draw",
+         [](BankData& b) { content_testing::nestedFrames(5, 255, b.frameModules, b.frames); }},
         {"an animation past its frames",
          [](BankData& b) {
              b.animationFrames.push_back({});

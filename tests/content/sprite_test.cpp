@@ -228,6 +228,8 @@ TEST_F(SpriteTest, DamagedSpritesAreRefusedAndNeverDrawnFrom) {
              s.frameModules = {{1, 0, 0, 0x10}, {2, 0, 0, 0x10}, {0, 0, 0, 0x10}};
              s.frames = {{1, 0, {}}, {1, 1, {}}, {1, 2, {}}};
          }},
+        {"frames whose nesting multiplies past what a frame may draw",
+         [](SpriteData& s) { content_testing::nestedFrames(5, 255, s.frameModules, s.frames); }},
         {"an animation past its frames",
          [](SpriteData& s) {
              s.animations.push_back({2, 0});

@@ -7,8 +7,11 @@
 
 #include "packbuild/texture_library_writer.h"
 #include "render/gl_enums.h"
+#include "render/matrices.h"
+#include "render/raster_state.h"
 #include "render/texture.h"
 #include "render/texture_pool.h"
+#include "render/vertex_stage.h"
 #include "scene/car_textures.h"
 #include "scene/scene_fixture.h"
 #include "support/temp_folder.h"
@@ -197,6 +200,44 @@ TEST_F(TextureLibraryTest, PalettesLieAtStridesOf32BytesAndZeroMeans256Entries) 
     const Bytes entry = packbuild::writeTextureEntry(paletted(9, 8, 4, 256, 1));
     EXPECT_EQ(entry[6], 0);
     EXPECT_EQ(entry[7], 1);
+}
+
+// An index-alpha texture keeps its opacity above the colour in each index
+// byte, and a triangle drawn with texturing off (a model's untextured batch
+// after it) reads its palette by the whole byte: each of its palettes has
+// room for every byte value, black past its own colours.
+TEST_F(TextureLibraryTest, AnIndexAlphaPaletteHasRoomForEveryIndexByte) {
+    TextureEntry t = paletted(9, 8, 8, 2, 2, packbuild::kTexturePalettedAlpha);
+    for (size_t i = 0; i < t.texels.size(); ++i) {
+        t.texels[i] = static_cast<uint8_t>(0xF8 | (i % 2));  // opaque, colour 0 or 1
+    }
+    writeTextures({t});
+    ASSERT_EQ(library.loadTextureIndex(), 0);
+    wantAll();
+    ASSERT_EQ(pass(), 0);
+    const scene::TextureAsset& a = asset(0);
+    const render::TextureObject& second = render::textureSlot(ctx(), a.names[1]);
+    EXPECT_EQ(second.palette, a.palettes + 256);
+    EXPECT_EQ(second.palette[1], 101);
+    EXPECT_EQ(second.palette[0xF9], 0);
+
+    render::fillRoutineTables(ctx());  // the real routines, not the fixture's recorder
+    engine().beginFrame3D();
+    engine().bindModelTexture(0, a);
+    ctx().texture2DEnabled = 0;
+    engine().pushScreenSpaceMatrix();
+    constexpr int32_t kOne = scene::kQ15One;
+    const int32_t positions[12] = {-20 * kOne, -20 * kOne, 0, 20 * kOne,  -20 * kOne, 0,
+                                   20 * kOne,  20 * kOne,  0, -20 * kOne, 20 * kOne,  0};
+    const int32_t texCoords[8] = {0, 0, kOne, 0, kOne, kOne, 0, kOne};
+    const uint16_t indices[6] = {0, 2, 1, 0, 3, 2};
+    render::drawCallPreamble(ctx(), positions, 0, texCoords, 0);
+    render::drawIndexedTriangles(ctx(), 6, indices);
+    render::popMatrix(ctx());
+    engine().endFrame3D();
+    EXPECT_EQ(pixels[120 * 400 + 200], 0) << "the index bytes name no colour of the palette";
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFF) + std::count(pixels.begin(), pixels.end(), 0),
+              static_cast<std::ptrdiff_t>(pixels.size()));
 }
 
 TEST_F(TextureLibraryTest, ThePaletteLayoutOfTheFormatWordGivesTheUploadKind) {

@@ -2,16 +2,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "common/program_reset.h"
+#include "core/display.h"
 #include "core/game_app.h"
 #include "core/program.h"
+#include "core/render_setup.h"
 #include "packbuild/data_set.h"
 #include "packbuild/pack_writer.h"
 #include "platform/headless.h"
+#include "scene/engine3d.h"
 
 namespace fuzz {
 namespace {
@@ -47,6 +53,36 @@ struct OwnedFolder {
 
     const std::string path = makeFolder();
 };
+
+// The screen buffers, kept between runs: made afresh they cost a run more
+// than most harnesses do. A run gets them cleared, as new ones are.
+struct ScreenStash {
+    std::vector<uint16_t> backBuffer, turnedFrame, uprightFrame, landscapeFrame;
+
+    void lend() {
+        core::Display& d = core::display();
+        for (auto [from, to] :
+             {std::pair{&backBuffer, &d.backBuffer}, std::pair{&turnedFrame, &d.turnedFrame},
+              std::pair{&uprightFrame, &d.uprightFrame}, std::pair{&landscapeFrame, &d.landscapeFrame}}) {
+            if (!from->empty()) {
+                std::memset(from->data(), 0, from->size() * sizeof(uint16_t));
+            }
+            to->swap(*from);
+        }
+    }
+    void takeBack() {
+        core::Display& d = core::display();
+        backBuffer.swap(d.backBuffer);
+        turnedFrame.swap(d.turnedFrame);
+        uprightFrame.swap(d.uprightFrame);
+        landscapeFrame.swap(d.landscapeFrame);
+    }
+};
+
+ScreenStash& screenStash() {
+    static ScreenStash stash;
+    return stash;
+}
 
 }  // namespace
 
@@ -108,20 +144,82 @@ std::vector<uint8_t> readProgramFile(const char* name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+namespace {
+
+// Both bytes alike, so that a byte fill makes it.
+constexpr uint8_t kUntouchedByte = 0xA5;
+
+// Whether pixels [first, first + count) of the back buffer hold the fill.
+bool untouched(size_t first, size_t count) {
+    static const std::vector<uint8_t> fill(2 * static_cast<size_t>(core::kFramePixels), kUntouchedByte);
+    const std::vector<uint16_t>& pixels = core::display().backBuffer;
+    return count == 0 || std::memcmp(pixels.data() + first, fill.data(), count * sizeof(uint16_t)) == 0;
+}
+
+}  // namespace
+
+void fillBackBuffer() {
+    std::vector<uint16_t>& pixels = core::display().backBuffer;
+    std::memset(pixels.data(), kUntouchedByte, pixels.size() * sizeof(uint16_t));
+}
+
+bool backBufferUntouched() {
+    return untouched(0, core::display().backBuffer.size());
+}
+
+bool backBufferUntouchedOutside(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const core::Display& d = core::display();
+    const auto w = static_cast<size_t>(d.gameWidth);
+    for (int32_t y = 0; y < d.gameHeight; ++y) {
+        const size_t row = static_cast<size_t>(y) * w;
+        const bool across = y >= y0 && y < y1;
+        if (!(across ? untouched(row, static_cast<size_t>(x0)) && untouched(row + x1, w - static_cast<size_t>(x1))
+                     : untouched(row, w))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void fail(const char* file, int line, const char* condition) {
     std::fprintf(stderr, "%s:%d: broken promise: %s\n", file, line, condition);
     std::abort();
 }
 
-AppScope::AppScope() : app_(core::startGameApp()) {
+AppScope::AppScope(Screen screen) : screen_(screen) {
+    if (screen_ != Screen::kWithout) {
+        screenStash().lend();
+    }
+    if (screen_ == Screen::kWith && !core::createScreenBuffers()) {
+        std::fprintf(stderr, "fuzz: the screen buffers and the renderer cannot be made\n");
+        std::abort();
+    }
+    if (screen_ == Screen::kCanvas && core::display().backBuffer.empty()) {
+        core::display().backBuffer.assign(core::kFramePixels, 0);
+    }
+    app_ = core::startGameApp();
     if (app_ == nullptr || core::initGameApp(*app_) != 0) {
         std::fprintf(stderr, "fuzz: the application object does not start\n");
         std::abort();
+    }
+    if (screen_ != Screen::kWithout) {
+        core::bindScreenCanvas(*app_);
+    }
+    if (screen_ == Screen::kWith) {
+        core::applyRendererDefaults();
+        scene::engine3D()->resetEngine3D();
     }
 }
 
 AppScope::~AppScope() {
     core::abandonGameApp();
+    if (screen_ == Screen::kWith) {
+        core::releaseRenderer();
+    }
+    if (screen_ != Screen::kWithout) {
+        screenStash().takeBack();
+        core::releaseScreenBuffers();
+    }
 }
 
 }  // namespace fuzz

@@ -37,14 +37,27 @@ void placeDemoDataSet(const char* except);
 // The bytes of `name` in the program folder; empty when it is missing.
 std::vector<uint8_t> readProgramFile(const char* name);
 
+// The back buffer of a run that draws, for the checks of what a draw
+// may touch: filled with one colour, then compared against it, on the
+// whole screen or outside a rectangle (right and bottom exclusive).
+void fillBackBuffer();
+bool backBufferUntouched();
+bool backBufferUntouchedOutside(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
 [[noreturn]] void fail(const char* file, int line, const char* condition);
+
+// Whether a run draws. With the canvas, the back buffer and the canvas over
+// it, for what draws through the canvas alone; with the screen, also the
+// blit state and the renderer, built around the application object as the
+// program entry builds them and released after it.
+enum class Screen { kWithout, kCanvas, kWith };
 
 // The application object of one run, started as the boot starts it and
 // ended without the save of a normal exit, so a run writes only what the
 // harness asks for.
 class AppScope {
 public:
-    AppScope();
+    explicit AppScope(Screen screen = Screen::kWithout);
     AppScope(const AppScope&) = delete;
     AppScope& operator=(const AppScope&) = delete;
     ~AppScope();
@@ -52,7 +65,8 @@ public:
     core::GameApp& app() { return *app_; }
 
 private:
-    core::GameApp* app_;
+    Screen screen_;
+    core::GameApp* app_ = nullptr;
 };
 
 }  // namespace fuzz

@@ -1,17 +1,41 @@
 #include "fuzz/seed_writers.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "content/sprite.h"
+#include "content/sprite_bank.h"
+#include "content/texture_library2.h"
 #include "fuzz/format_input.h"
 #include "packbuild/ai_profiles_writer.h"
+#include "packbuild/demo_banks.h"
+#include "packbuild/demo_cars.h"
+#include "packbuild/demo_objects.h"
+#include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
+#include "packbuild/demo_textures.h"
+#include "packbuild/jointed_model_writer.h"
 #include "packbuild/language_pack_writer.h"
+#include "packbuild/object_library_writer.h"
 #include "packbuild/save_writer.h"
+#include "packbuild/sprite_bank_writer.h"
+#include "packbuild/sprite_writer.h"
+#include "packbuild/texture_library_writer.h"
+#include "packbuild/texture_set_writer.h"
 
 namespace fuzz {
 namespace {
 
+using packbuild::AnimationData;
+using packbuild::AnimationFrameData;
+using packbuild::BankData;
 using packbuild::Bytes;
+using packbuild::FrameData;
+using packbuild::FrameModuleData;
+using packbuild::SpriteData;
+using packbuild::SpriteModuleData;
+using packbuild::TextureData;
+using packbuild::TextureEntry;
 
 constexpr int kStoredLevel = 0;  // zlib's level that copies the data as it is
 
@@ -172,13 +196,224 @@ std::vector<Seed> aiProfilesSeeds() {
     return {{"demo", demoAiProfiles()}, {"short", shortData}, {"long", longData}};
 }
 
+// The frames and animations that sprites and banks share: plain, mirrored
+// and turned records, a frame nesting two others, one without records.
+void addFrames(std::vector<FrameModuleData>& records, std::vector<FrameData>& frames,
+               std::vector<AnimationFrameData>& animationFrames, std::vector<AnimationData>& animations,
+               uint16_t modules) {
+    records = {{0, 0, 0, 0},
+               {1, 3, -2, 0x01},
+               {static_cast<uint16_t>(modules - 1), -5, 7, 0x06},
+               {0, 2, 2, 0x10},
+               {1, -1, 4, 0x13}};
+    frames = {{1, 0, {0, 0, 8, 8}}, {2, 1, {0, 0, 6, 9}}, {2, 3, {1, 2, 12, 10}}, {0, 5, {}}};
+    animationFrames = {{0, 1, 0, 0, 0}, {1, 2, 0, 0, 0}, {2, 1, 1, 0, 0}};
+    animations = {{2, 0}, {1, 2}};
+}
+
+SpriteData smallSprite(int i) {
+    SpriteData s;
+    SpriteModuleData image;
+    image.width = static_cast<uint8_t>(3 + i % 5);
+    image.height = static_cast<uint8_t>(2 + i % 3);
+    image.pixels = filled(static_cast<size_t>(image.width) * image.height, 0);
+    for (uint8_t& p : image.pixels) {
+        p %= 4;
+    }
+    SpriteModuleData colour;
+    colour.colour = true;
+    colour.argb = i % 2 == 0 ? 0xFF20A040 : 0x8040C0E0;
+    colour.width = 9;
+    colour.height = 254;  // the colour mark's value, where it marks nothing
+    SpriteModuleData bare;
+    bare.width = 4;
+    bare.height = 4;
+    s.modules = {image, colour, bare};
+    addFrames(s.frameModules, s.frames, s.animationFrames, s.animations, 3);
+    s.paletteFormat = i % 3 == 0 ? packbuild::kPaletteArgb4444 : packbuild::kPaletteArgb8888;
+    s.paletteSize = i % 7 == 0 ? 256 : 4;
+    s.palettes = {{0, 0xFF000000, 0xFFFF8000, 0x80FFFFFF}, {0, 0xFF102030, 0xFF405060, 0xFF708090}};
+    return s;
+}
+
+std::vector<Seed> spritesSeeds() {
+    std::vector<SpriteData> small;
+    for (int i = 0; i < content::kSpriteCount; ++i) {
+        small.push_back(smallSprite(i));
+    }
+    std::vector<SpriteData> tooFew(small.begin(), small.begin() + 3);
+    return {
+        {"demo", packbuild::writeSpritesData(packbuild::demoSprites())},
+        {"small", packbuild::writeSpritesData(small)},
+        {"too_few", packbuild::writeSpritesData(tooFew)},
+    };
+}
+
+BankData smallBank(int i) {
+    BankData b;
+    b.modules = {{0, 0, 8, 8}, {static_cast<int16_t>(4 + i), 2, 5, 9}, {30, 30, 4, 4}, {0, 0, 0, 0}};
+    addFrames(b.frameModules, b.frames, b.animationFrames, b.animations, 4);
+    // Frame 0 doubles as a font: glyphs 0 to 40 by byte 0 of their records.
+    for (uint16_t g = 0; g < 40; ++g) {
+        b.frameModules.push_back({static_cast<uint16_t>(g % 4), static_cast<int16_t>(g % 3), 0, 0});
+    }
+    b.frames[0] = {40, 5, {}};
+    return b;
+}
+
+std::vector<Seed> spriteBanksSeeds() {
+    std::vector<BankData> small;
+    for (int i = 0; i < content::kSpriteBankCount; ++i) {
+        small.push_back(smallBank(i));
+    }
+    return {
+        {"demo", packbuild::writeSpriteBanksData(packbuild::demoSpriteBanks().banks)},
+        {"small", packbuild::writeSpriteBanksData(small)},
+    };
+}
+
+// The textures of the banks: tiny pictures of every size byte's kind, some
+// entries that carry no pixels, the opaque entries among them.
+std::vector<TextureData> smallTextureSet(size_t count) {
+    static constexpr uint16_t kPixelless[] = {5, 6, 0x200};
+    std::vector<TextureData> textures;
+    for (size_t k = 0; k < count; ++k) {
+        TextureData t;
+        t.width = static_cast<uint16_t>(1u << (k % 4));
+        t.height = static_cast<uint16_t>(1u << (k % 3));
+        if (k % 7 == 3) {
+            t.formatCode = kPixelless[k % 3];
+        }
+        t.rgba = filled(static_cast<size_t>(t.width) * t.height * 4, static_cast<uint8_t>(k));
+        textures.push_back(t);
+    }
+    return textures;
+}
+
+std::vector<Seed> textureSetSeeds() {
+    const std::vector<TextureData> textures = smallTextureSet(content::kTextureSet2Textures);
+    return {
+        {"small", packbuild::writeTextureSet(textures)},
+        // Stored, the pixels lie in the file for the fuzzer to change.
+        {"stored", packbuild::writeTextureSet(textures, kStoredLevel)},
+        {"too_few", packbuild::writeTextureSet(smallTextureSet(content::kTextureSet2Textures - 1))},
+    };
+}
+
+TextureEntry texture(uint16_t id, uint16_t width, uint16_t height, uint16_t format, size_t palettes, size_t entries) {
+    TextureEntry t;
+    t.id = id;
+    t.width = width;
+    t.height = height;
+    t.format = format;
+    for (size_t k = 0; k < palettes; ++k) {
+        std::vector<uint16_t> colours(entries);
+        for (size_t i = 0; i < entries; ++i) {
+            colours[i] = static_cast<uint16_t>(0x1234 * (k + 1) + 0x0841 * i);
+        }
+        t.palettes.push_back(colours);
+    }
+    const size_t texelBytes = format == packbuild::kTextureLuminanceAlpha ? 2 : 1;
+    t.texels = filled(static_cast<size_t>(width) * height * texelBytes, static_cast<uint8_t>(id));
+    if (entries > 0) {
+        // Index-alpha textures keep their opacity above the colour bits.
+        const uint8_t colourMask = format == packbuild::kTexturePalettedAlpha ? (entries > 8 ? 0x1F : 0x07) : 0xFF;
+        for (uint8_t& index : t.texels) {
+            index = static_cast<uint8_t>((index & ~colourMask) | ((index & colourMask) % entries));
+        }
+    }
+    return t;
+}
+
+std::vector<Seed> textureLibrarySeeds() {
+    using packbuild::kTextureEmpty;
+    using packbuild::kTextureLuminance;
+    using packbuild::kTextureLuminanceAlpha;
+    using packbuild::kTexturePaletted;
+    using packbuild::kTexturePalettedAlpha;
+    using packbuild::kTexturePalettedKeyed;
+    const std::vector<TextureEntry> kinds = {
+        texture(1, 8, 8, kTexturePaletted, 1, 4),
+        texture(2, 16, 8, kTexturePalettedKeyed, 3, 256),
+        texture(3, 8, 8, kTexturePalettedAlpha, 1, 2),
+        texture(4, 4, 16, kTexturePalettedAlpha, 2, 20),
+        texture(5, 16, 8, kTextureLuminance, 0, 0),
+        texture(6, 8, 4, kTextureLuminanceAlpha, 0, 0),
+        texture(7, 0, 0, kTextureEmpty, 0, 0),
+        texture(20004, 4, 4, kTexturePaletted, 2, 16),  // a car body, bound with its paint's offset
+        texture(30940, 2, 2, kTexturePaletted, 1, 3),   // one whose indices stay after the upload
+    };
+    std::vector<TextureEntry> demo = packbuild::demoTextures();
+    demo.resize(std::min<size_t>(demo.size(), 6));
+    return {
+        {"kinds", packbuild::writeTextureLibraryData(kinds)},
+        {"demo_start", packbuild::writeTextureLibraryData(demo)},
+        {"one_empty", packbuild::writeTextureLibraryData({texture(9, 0, 0, kTextureEmpty, 0, 0)})},
+    };
+}
+
+// A model's entry of another type word: the same model read as that type.
+Bytes retyped(Bytes entry, int16_t type) {
+    entry[0] = static_cast<uint8_t>(type & 0xFF);
+    entry[1] = static_cast<uint8_t>(static_cast<uint16_t>(type) >> 8);
+    return entry;
+}
+
+std::vector<Seed> objectLibrarySeeds() {
+    using packbuild::IdEntry;
+    std::vector<IdEntry> props = {{100, packbuild::emptyObjectEntry()}};
+    for (const auto& [id, model] : packbuild::demoModels()) {
+        if (id == packbuild::kConeObject || id == packbuild::kBarrierObject || id == packbuild::kBrakeFlareObject ||
+            id == packbuild::kPickupObject) {
+            props.push_back({id, packbuild::writeSimpleModel(model)});
+        }
+    }
+    for (const auto& [id, model] : packbuild::demoAnimatedProps()) {
+        props.push_back({id, packbuild::writeJointedModel(model)});
+    }
+    std::sort(props.begin(), props.end(), [](const IdEntry& a, const IdEntry& b) { return a.id < b.id; });
+
+    // Car 5 has the extra mesh, car 9 the short body; the flares light them.
+    std::vector<IdEntry> cars = {{5, packbuild::writeJointedModel(packbuild::demoCar(5))},
+                                 {9, packbuild::writeJointedModel(packbuild::demoCar(9))}};
+    for (const auto& [id, model] : packbuild::demoModels()) {
+        if (id == packbuild::kBrakeFlareObject || id == packbuild::kOtherFlareObject) {
+            cars.push_back({id, packbuild::writeSimpleModel(model)});
+        }
+    }
+
+    // Every type word: the flag read as types 94 and 96, a simple model
+    // without batches as type 93, and a type without a model kind.
+    const auto animated = packbuild::demoAnimatedProps();
+    const Bytes flag = packbuild::writeJointedModel(animated.front().second);
+    packbuild::SimpleModelData bare = packbuild::demoModels().front().second;
+    bare.type = 93;
+    bare.batches.clear();
+    bare.listAttributes.clear();
+    const std::vector<IdEntry> types = {
+        {1, retyped(flag, 94)}, {2, retyped(flag, 96)}, {3, packbuild::writeSimpleModel(bare)}, {4, Bytes{95, 0}}};
+    return {
+        {"props", packbuild::writeObjectLibraryData(props)},
+        {"cars", packbuild::writeObjectLibraryData(cars)},
+        {"types", packbuild::writeObjectLibraryData(types)},
+    };
+}
+
 }  // namespace
 
 const std::vector<SeedSet>& seedSets() {
     static const std::vector<SeedSet> sets = {
-        {"pack_file_fuzz", packFileSeeds},         {"pack_index_fuzz", packIndexSeeds},
-        {"language_pack_fuzz", languagePackSeeds}, {"text_format_fuzz", textFormatSeeds},
-        {"save_file_fuzz", saveFileSeeds},         {"ai_profiles_fuzz", aiProfilesSeeds},
+        {"pack_file_fuzz", packFileSeeds},
+        {"pack_index_fuzz", packIndexSeeds},
+        {"language_pack_fuzz", languagePackSeeds},
+        {"text_format_fuzz", textFormatSeeds},
+        {"save_file_fuzz", saveFileSeeds},
+        {"ai_profiles_fuzz", aiProfilesSeeds},
+        {"sprites_fuzz", spritesSeeds},
+        {"sprite_banks_fuzz", spriteBanksSeeds},
+        {"texture_set_fuzz", textureSetSeeds},
+        {"texture_library_fuzz", textureLibrarySeeds},
+        {"object_library_fuzz", objectLibrarySeeds},
     };
     return sets;
 }

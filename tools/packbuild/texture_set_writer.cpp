@@ -28,13 +28,13 @@ Bytes writeTextureEntryData(const TextureData& t) {
     return out;
 }
 
-Bytes writeTextureSet(const std::vector<TextureData>& textures) {
+Bytes writeTextureSet(const std::vector<TextureData>& textures, int level) {
     std::vector<IdEntry> entries;
     Bytes sizes;
     for (size_t k = 0; k < textures.size(); ++k) {
         const Bytes data = writeTextureEntryData(textures[k]);
         entries.push_back(
-            {static_cast<uint16_t>(k + 1), writePackContainer(data, {static_cast<uint32_t>(data.size()), 0})});
+            {static_cast<uint16_t>(k + 1), writePackContainer(data, {static_cast<uint32_t>(data.size()), 0}, level)});
         sizes.push_back(textureSizeByte(textures[k].width, textures[k].height));
     }
     entries.push_back({static_cast<uint16_t>(textures.size() + 1), sizes});

@@ -25,7 +25,8 @@ uint8_t textureSizeByte(uint16_t width, uint16_t height);
 // The decompressed entry: its header, then for format 8 the data size and
 // the rows bottom first.
 Bytes writeTextureEntryData(const TextureData& texture);
-// The file: the textures as entries 0.., then the size entry.
-Bytes writeTextureSet(const std::vector<TextureData>& textures);
+// The file: the textures as entries 0.., then the size entry; each texture
+// compressed at the zlib level given (0 stores its bytes as they are).
+Bytes writeTextureSet(const std::vector<TextureData>& textures, int level = 9);
 
 }  // namespace packbuild

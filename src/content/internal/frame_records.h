@@ -16,6 +16,9 @@ constexpr uint8_t kRecordNested = 0x10;
 // Deeper nesting than this can only come from a damaged archive; the draw
 // calls recurse once per level.
 constexpr int32_t kMaxFrameNesting = 32;
+// Module draws of one frame with everything it nests: nested records
+// multiply, so a few levels of full frames would draw for hours.
+constexpr int64_t kMaxFrameDraws = 65536;
 
 struct FrameModule {
     int32_t module = 0;  // 10 bits: a module, or a frame when nested
@@ -44,11 +47,13 @@ enum FrameCheck : int32_t {
     kFramesSound = 0,
     kFrameOutsideRecords = 1,  // a frame's records run past the record table
     kFrameNestsItself = 2,     // a frame reaches itself through nested records, or nests too deep
+    kFrameDrawsTooMuch = 3,    // a frame draws more than kMaxFrameDraws modules with what it nests
 };
 
-// Checks that every frame's records lie in the record table and that no
-// frame nests itself, directly or through others. Nested records that name
-// no frame are left to the draw calls, which skip them.
+// Checks that every frame's records lie in the record table, that no frame
+// nests itself, directly or through others, and that none draws more than
+// kMaxFrameDraws modules. Nested records that name no frame are left to
+// the draw calls, which skip them.
 int32_t checkFrames(const uint8_t* records, int32_t recordCount, const uint8_t* frameCounts, const uint16_t* frameFirst,
                     int32_t frameCount);
 
