@@ -21,6 +21,7 @@
 #include "content/texture_library2.h"
 #include "core/game_app.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/load_checks.h"
 
 namespace {
 
@@ -200,14 +201,11 @@ std::array<bool, kSpriteBankCount> readEachEntry(core::GameApp& app, const conte
 // textures of the banks kept, and of no others, are wanted.
 void checkTable(const core::GameApp& app, int32_t result, const std::array<bool, kSpriteBankCount>& loads) {
     const content::TextureLibrary2& lib = *content::textureLibrary2();
-    int32_t firstFailure = 0;
-    while (firstFailure < kSpriteBankCount && (app.spriteBankNeeded[firstFailure] == 0 || loads[firstFailure])) {
-        ++firstFailure;
-    }
+    const std::array<bool, kSpriteBankCount> kept =
+        fuzz::entriesKept(app.spriteBankNeeded, loads, result == content::kBanksOk);
     for (int32_t i = 0; i < kSpriteBankCount; ++i) {
         const SpriteBank* held = app.spriteBanks->banks[i];
-        const bool expected = app.spriteBankNeeded[i] != 0 && (result == content::kBanksOk || i < firstFailure);
-        FUZZ_CHECK((held != nullptr) == expected);
+        FUZZ_CHECK((held != nullptr) == kept[i]);
         FUZZ_CHECK(content::loadedBank(app, i) == held);
         if (held != nullptr) {
             checkLoaded(*held);
@@ -231,11 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app.spriteBankNeeded.fill(1);
     const int32_t result = content::loadSprites2Banks(app);
     auto index = std::make_unique<content::PackOffsetTable>();
-    content::PackStream* ps = content::openPack(content::kSpriteBanksFile);
-    const bool indexed = ps != nullptr && content::readPackIndex(*index, ps) == content::kPackOk &&
-                         index->count == static_cast<uint32_t>(kSpriteBankCount);
-    content::closePack(ps);
-    if (!indexed) {
+    if (!fuzz::readEntryIndex(content::kSpriteBanksFile, kSpriteBankCount, *index)) {
         FUZZ_CHECK(result == content::kBanksBadPack);
         FUZZ_CHECK(!app.spriteBanks || std::all_of(app.spriteBanks->banks.begin(), app.spriteBanks->banks.end(),
                                                    [](const SpriteBank* b) { return b == nullptr; }));
@@ -255,11 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         app.spriteBankNeeded[i] = 0;
     }
     const int32_t again = content::loadSprites2Banks(app);
-    bool oddAll = true;
-    for (int32_t i = 1; i < kSpriteBankCount; i += 2) {
-        oddAll = oddAll && loads[i];
-    }
-    FUZZ_CHECK(again == (oddAll ? content::kBanksOk : content::kBanksBadBank));
+    FUZZ_CHECK(again == (fuzz::oddEntriesLoad(loads) ? content::kBanksOk : content::kBanksBadBank));
     checkTable(app, again, loads);
     for (int32_t i = 1; i < kSpriteBankCount; i += 2) {
         FUZZ_CHECK(before[i] == nullptr || app.spriteBanks->banks[i] == before[i]);

@@ -16,6 +16,7 @@
 #include "content/sprite_font.h"
 #include "core/game_app.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/load_checks.h"
 
 namespace {
 
@@ -169,14 +170,11 @@ std::array<bool, kSpriteCount> readEachEntry(core::GameApp& app, const content::
 // The table after a load that ended with `result`: what the loader kept is
 // whole and is exactly what the need bytes and the entries allow.
 void checkTable(const core::GameApp& app, int32_t result, const std::array<bool, kSpriteCount>& loads) {
-    int32_t firstFailure = 0;
-    while (firstFailure < kSpriteCount && (app.spriteNeeded[firstFailure] == 0 || loads[firstFailure])) {
-        ++firstFailure;
-    }
+    const std::array<bool, kSpriteCount> kept =
+        fuzz::entriesKept(app.spriteNeeded, loads, result == content::kSpritesOk);
     for (int32_t i = 0; i < kSpriteCount; ++i) {
         const Sprite* held = app.sprites->sprites[i];
-        const bool expected = app.spriteNeeded[i] != 0 && (result == content::kSpritesOk || i < firstFailure);
-        FUZZ_CHECK((held != nullptr) == expected);
+        FUZZ_CHECK((held != nullptr) == kept[i]);
         FUZZ_CHECK(content::loadedSprite(app, i) == held);
         if (held != nullptr) {
             checkLoaded(*held);
@@ -196,11 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app.spriteNeeded.fill(1);
     const int32_t result = content::loadSpriteBanks(app);
     auto index = std::make_unique<content::PackOffsetTable>();
-    content::PackStream* ps = content::openPack(content::kSpritesFile);
-    const bool indexed = ps != nullptr && content::readPackIndex(*index, ps) == content::kPackOk &&
-                         index->count == static_cast<uint32_t>(kSpriteCount);
-    content::closePack(ps);
-    if (!indexed) {
+    if (!fuzz::readEntryIndex(content::kSpritesFile, kSpriteCount, *index)) {
         FUZZ_CHECK(result == content::kSpritesBadPack);
         FUZZ_CHECK(!app.sprites || std::all_of(app.sprites->sprites.begin(), app.sprites->sprites.end(),
                                                [](const Sprite* s) { return s == nullptr; }));
@@ -219,11 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         app.spriteNeeded[i] = 0;
     }
     const int32_t again = content::loadSpriteBanks(app);
-    bool oddAll = true;
-    for (int32_t i = 1; i < kSpriteCount; i += 2) {
-        oddAll = oddAll && loads[i];
-    }
-    FUZZ_CHECK(again == (oddAll ? content::kSpritesOk : content::kSpritesBadSprite));
+    FUZZ_CHECK(again == (fuzz::oddEntriesLoad(loads) ? content::kSpritesOk : content::kSpritesBadSprite));
     checkTable(app, again, loads);
     for (int32_t i = 1; i < kSpriteCount; i += 2) {
         FUZZ_CHECK(before[i] == nullptr || app.sprites->sprites[i] == before[i]);

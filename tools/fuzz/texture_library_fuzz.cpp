@@ -13,6 +13,7 @@
 
 #include "core/game_app.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/load_checks.h"
 #include "render/render_context.h"
 #include "render/texture.h"
 #include "render/texture_pool.h"
@@ -33,17 +34,6 @@ constexpr uint32_t kEmptyFormat = 512;
 constexpr int32_t kMaxEntries = 96;
 constexpr int32_t kMaxPasses = 6;
 constexpr int32_t kMaxDrawn = 24;
-
-int32_t namesInUse() {
-    const render::RenderContext& c = *render::renderContext();
-    return static_cast<int32_t>(std::count_if(c.textures.begin(), c.textures.end(),
-                                              [](const render::TextureObject& t) { return t.inUse != 0; }));
-}
-
-bool poolEmpty() {
-    const render::TexturePool& pool = *render::texturePool();
-    return std::all_of(pool.chunkInUse.begin(), pool.chunkInUse.end(), [](uint8_t used) { return used == 0; });
-}
 
 // What an index that was read promises the look-ups.
 void checkIndex(const TextureLibrary& lib) {
@@ -153,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writePackFile(kArchive, data, size);
     fuzz::AppScope scope(fuzz::Screen::kWith);
     TextureLibrary& lib = *scene::textureLibrary();
-    const int32_t namesBefore = namesInUse();
+    const int32_t namesBefore = fuzz::textureNamesInUse();
 
     const int32_t indexed = lib.loadTextureIndex();
     FUZZ_CHECK(indexed == scene::kTextureOk || indexed == scene::kTextureBadIndex);
@@ -209,6 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < lib.count; ++i) {
         FUZZ_CHECK(lib.flags[i] == 0 && (lib.slots[i] == nullptr || lib.slots[i] == lib.placeholder));
     }
-    FUZZ_CHECK(namesInUse() == namesBefore && poolEmpty());
+    FUZZ_CHECK(fuzz::textureNamesInUse() == namesBefore && fuzz::texturePoolEmpty());
     return 0;
 }

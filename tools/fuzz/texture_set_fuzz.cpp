@@ -15,6 +15,7 @@
 #include "content/texture_library2.h"
 #include "core/game_app.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/load_checks.h"
 #include "render/render_context.h"
 #include "render/texture.h"
 #include "render/texture_pool.h"
@@ -31,17 +32,6 @@ constexpr int32_t kClipY0 = 96;
 constexpr int32_t kClipX1 = 232;
 constexpr int32_t kClipY1 = 144;
 constexpr int32_t kMaxFramesDrawn = 6;
-
-int32_t namesInUse() {
-    const render::RenderContext& c = *render::renderContext();
-    return static_cast<int32_t>(std::count_if(c.textures.begin(), c.textures.end(),
-                                              [](const render::TextureObject& t) { return t.inUse != 0; }));
-}
-
-bool poolEmpty() {
-    const render::TexturePool& pool = *render::texturePool();
-    return std::all_of(pool.chunkInUse.begin(), pool.chunkInUse.end(), [](uint8_t used) { return used == 0; });
-}
 
 // A library whose index was refused holds nothing.
 void checkEmpty(const TextureLibrary2& lib) {
@@ -123,14 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::AppScope scope(fuzz::Screen::kWith);
     core::GameApp& app = scope.app();
     TextureLibrary2& lib = *content::textureLibrary2();
-    const int32_t namesBefore = namesInUse();
+    const int32_t namesBefore = fuzz::textureNamesInUse();
 
     const int32_t indexed = content::loadTextureLibrary2(lib, content::kTextureSet2File);
     FUZZ_CHECK(indexed == content::kTextures2Ok || indexed == content::kTextures2BadIndex);
     if (indexed != content::kTextures2Ok) {
         checkEmpty(lib);
         FUZZ_CHECK(content::loadAllTextures2(lib) == content::kTexture2NotOpen);
-        FUZZ_CHECK(namesInUse() == namesBefore);
+        FUZZ_CHECK(fuzz::textureNamesInUse() == namesBefore);
         return 0;
     }
     FUZZ_CHECK(lib.count > content::kTextureSet2SizeEntry && lib.file == nullptr);
@@ -163,12 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK((lib.wanted[i] & 1) == 0);
     }
     checkTextures(lib, content::kTextures2Ok);
-    FUZZ_CHECK(namesInUse() == namesBefore && poolEmpty());
+    FUZZ_CHECK(fuzz::textureNamesInUse() == namesBefore && fuzz::texturePoolEmpty());
 
     // Read again over a library in use: the old one is released first.
     app.spriteBankNeeded.fill(1);
     FUZZ_CHECK(content::loadSprites2Banks(app) == content::kBanksOk);
     FUZZ_CHECK(content::loadTextureLibrary2(lib, content::kTextureSet2File) == content::kTextures2Ok);
-    FUZZ_CHECK(namesInUse() == namesBefore && poolEmpty());
+    FUZZ_CHECK(fuzz::textureNamesInUse() == namesBefore && fuzz::texturePoolEmpty());
     return 0;
 }
