@@ -5,6 +5,7 @@
 
 #include "content/glyph_tables.h"
 #include "content/internal/frame_records.h"
+#include "content/internal/text_lines.h"
 #include "content/internal/wrap_lines.h"
 #include "content/sprite_bank.h"
 
@@ -79,22 +80,7 @@ void applyColourEscape(SpriteBank& bank, char c4) {
     }
 }
 
-struct Range {
-    int32_t first = 0;
-    int32_t last = -1;  // empty when last < first
-};
-
-Range clampRange(const char* text, int32_t first, int32_t last) {
-    const int32_t length = text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0;
-    if (length == 0) {
-        return {};
-    }
-    last = std::clamp(last, 0, length - 1);
-    first = std::min(std::clamp(first, 0, length - 1), last);
-    return {first, last};
-}
-
-void measureRange(const FontMetrics& m, const char* text, Range range, int32_t& w, int32_t& h) {
+void measureRange(const FontMetrics& m, const char* text, TextRange range, int32_t& w, int32_t& h) {
     int32_t widest = 0;
     int32_t line = 0;
     h = m.firstLineHeight;
@@ -115,21 +101,6 @@ void measureRange(const FontMetrics& m, const char* text, Range range, int32_t& 
     }
     widest = std::max(widest, line);
     w = widest > 0 ? widest - m.dx0 : widest;
-}
-
-int32_t lineEnd(const char* text, int32_t from, int32_t last) {
-    int32_t i = from;
-    while (i < last && text[i] != '\n') {
-        ++i;
-    }
-    return i;
-}
-
-int32_t anchoredX(int32_t x, int32_t width, int32_t anchor) {
-    if ((anchor & kAnchorRight) != 0) {
-        return x - width;
-    }
-    return (anchor & kAnchorCentreX) != 0 ? x - (width >> 1) : x;
 }
 
 int32_t drawGlyph(SpriteBank& bank, const FontMetrics& m, int32_t glyph, int32_t x, int32_t y, uint32_t flags) {
@@ -161,7 +132,7 @@ struct WrapFont {
 
 void measureText(const SpriteBank& bank, const char* text, int32_t* w, int32_t* h, int32_t first, int32_t last) {
     const FontMetrics m(bank);
-    const Range range = clampRange(text, first, last);
+    const TextRange range = clampTextRange(text, first, last);
     int32_t width = 0;
     int32_t height = m.firstLineHeight;
     if (range.last >= range.first) {
@@ -177,7 +148,7 @@ void measureText(const SpriteBank& bank, const char* text, int32_t* w, int32_t* 
 
 void drawTextRange(SpriteBank& bank, const char* text, int32_t x, int32_t y, int32_t anchor, int32_t first,
                    int32_t last, uint32_t flags) {
-    const Range range = clampRange(text, first, last);
+    const TextRange range = clampTextRange(text, first, last);
     if (range.last < range.first) {
         return;
     }

@@ -14,14 +14,6 @@
 namespace content {
 namespace {
 
-template <typename T>
-T* allocArray(int64_t count) {
-    if (count <= 0) {
-        return nullptr;
-    }
-    return static_cast<T*>(core::allocZeroed(static_cast<size_t>(count) * sizeof(T)));
-}
-
 void dropBank(SpriteBank*& bank, TextureLibrary2* lib, int32_t i) {
     if (lib != nullptr) {
         setTexture2Wanted(*lib, i + 1, false);
@@ -57,12 +49,12 @@ int32_t loadBankModules(SpriteBank& bank, PackStream& ps) {
         return kBankBadModules;
     }
     bank.moduleCount = count;
-    bank.moduleWidth = allocArray<uint16_t>(count);
-    bank.moduleHeight = allocArray<uint16_t>(count);
-    bank.moduleU = allocArray<float>(count);
-    bank.moduleV = allocArray<float>(count);
-    bank.moduleUSize = allocArray<float>(count);
-    bank.moduleVSize = allocArray<float>(count);
+    bank.moduleWidth = core::allocArray<uint16_t>(count);
+    bank.moduleHeight = core::allocArray<uint16_t>(count);
+    bank.moduleU = core::allocArray<float>(count);
+    bank.moduleV = core::allocArray<float>(count);
+    bank.moduleUSize = core::allocArray<float>(count);
+    bank.moduleVSize = core::allocArray<float>(count);
     if (bank.moduleWidth == nullptr || bank.moduleHeight == nullptr || bank.moduleU == nullptr ||
         bank.moduleV == nullptr || bank.moduleUSize == nullptr || bank.moduleVSize == nullptr) {
         return kBankBadModules;
@@ -95,7 +87,7 @@ int32_t loadBankFrames(SpriteBank& bank, PackStream& ps) {
         return kBankBadFrameModules;
     }
     bank.frameModuleTotal = total;
-    bank.frameModules = allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
+    bank.frameModules = core::allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
     if ((total > 0 && bank.frameModules == nullptr) || !in.bytes(bank.frameModules, total * kFrameModuleBytes)) {
         return kBankBadFrameModules;
     }
@@ -104,11 +96,11 @@ int32_t loadBankFrames(SpriteBank& bank, PackStream& ps) {
         return kBankBadFrameCounts;
     }
     bank.frameCount = count;
-    bank.frameModuleCounts = allocArray<uint8_t>(count);
+    bank.frameModuleCounts = core::allocArray<uint8_t>(count);
     if (count > 0 && bank.frameModuleCounts == nullptr) {
         return kBankBadFrameCounts;
     }
-    bank.frameFirst = allocArray<uint16_t>(count);
+    bank.frameFirst = core::allocArray<uint16_t>(count);
     if (count > 0 && bank.frameFirst == nullptr) {
         return kBankBadFrameFirsts;
     }
@@ -133,7 +125,7 @@ int32_t loadBankAnimations(SpriteBank& bank, PackStream& ps) {
         return kBankBadAnimationFrames;
     }
     bank.animationFrameTotal = total;
-    bank.animationFrames = allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
+    bank.animationFrames = core::allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
     if ((total > 0 && bank.animationFrames == nullptr) ||
         !in.bytes(bank.animationFrames, total * kAnimationFrameBytes)) {
         return kBankBadAnimationFrames;
@@ -143,11 +135,11 @@ int32_t loadBankAnimations(SpriteBank& bank, PackStream& ps) {
         return kBankBadAnimationCounts;
     }
     bank.animationCount = count;
-    bank.animationFrameCounts = allocArray<uint8_t>(count);
+    bank.animationFrameCounts = core::allocArray<uint8_t>(count);
     if (count > 0 && bank.animationFrameCounts == nullptr) {
         return kBankBadAnimationCounts;
     }
-    bank.animationFirst = allocArray<uint16_t>(count);
+    bank.animationFirst = core::allocArray<uint16_t>(count);
     if (count > 0 && bank.animationFirst == nullptr) {
         return kBankBadAnimationFirsts;
     }

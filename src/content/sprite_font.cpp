@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "content/glyph_tables.h"
+#include "content/internal/text_lines.h"
 #include "content/internal/wrap_lines.h"
 #include "content/sprite.h"
 
@@ -48,23 +49,8 @@ uint8_t escapeArgument(const char* text, int32_t i) {
     return static_cast<uint8_t>(text[i + 1]);
 }
 
-struct Range {
-    int32_t first = 0;
-    int32_t last = -1;  // empty when last < first
-};
-
-Range clampRange(const char* text, int32_t first, int32_t last) {
-    const int32_t length = text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0;
-    if (length == 0) {
-        return {};
-    }
-    last = std::clamp(last, 0, length - 1);
-    first = std::min(std::clamp(first, 0, length - 1), last);
-    return {first, last};
-}
-
 // Bytes first..last of a text: the widest line and the height.
-void measureRange(const Sprite& s, const char* text, Range range, int32_t& width, int32_t& height) {
+void measureRange(const Sprite& s, const char* text, TextRange range, int32_t& width, int32_t& height) {
     const int32_t space = spaceAdvance(s);
     const int32_t step = frameHeight(s, kMeasuringFrame) + s.lineSpacing;
     int32_t widest = 0;
@@ -95,22 +81,6 @@ void measureRange(const Sprite& s, const char* text, Range range, int32_t& width
     width = std::max(widest, line);
 }
 
-// The end of the line that starts at `from`: its byte 10, or `last`.
-int32_t lineEnd(const char* text, int32_t from, int32_t last) {
-    int32_t i = from;
-    while (i < last && text[i] != '\n') {
-        ++i;
-    }
-    return i;
-}
-
-int32_t anchoredX(int32_t x, int32_t width, int32_t anchor) {
-    if ((anchor & kAnchorRight) != 0) {
-        return x - width;
-    }
-    return (anchor & kAnchorCentreX) != 0 ? x - (width >> 1) : x;
-}
-
 int32_t drawGlyph(Sprite& s, int32_t glyph, int32_t x, int32_t y) {
     if (glyph >= 0 && glyph < s.frameCount) {
         for (int32_t j = 0; j < s.frameModuleCounts[glyph]; ++j) {
@@ -125,6 +95,16 @@ void switchPalette(Sprite& s, uint8_t digit) {
     if (p >= 0 && p < s.paletteCount) {
         s.currentPalette = s.palettes[p];
     }
+}
+
+// An escape byte with its argument: a glyph by its raw number, drawn at the
+// pen (its advance returned), or a palette switch (no advance).
+int32_t drawEscape(Sprite& s, uint8_t escape, uint8_t argument, int32_t x, int32_t y) {
+    if (escape == kRawGlyphEscape) {
+        return drawGlyph(s, checkedGlyph(s, argument), x, y);
+    }
+    switchPalette(s, argument);
+    return 0;
 }
 
 // The sprite font as the line breaker sees it.
@@ -148,7 +128,7 @@ int32_t spriteGlyphForChar(const Sprite& sprite, uint8_t c) {
 }
 
 void measureSpriteText(const Sprite& sprite, const char* text, int32_t* w, int32_t* h, int32_t first, int32_t last) {
-    const Range range = clampRange(text, first, last);
+    const TextRange range = clampTextRange(text, first, last);
     int32_t width = 0;
     int32_t height = frameHeight(sprite, 0);
     if (range.last >= range.first) {
@@ -171,7 +151,7 @@ void measureSpriteTextId(const Sprite& sprite, core::TextId id, int32_t* w, int3
 }
 
 void drawSpriteText(Sprite& sprite, const char* text, int32_t x, int32_t y, int32_t anchor, int32_t last) {
-    const Range range = clampRange(text, 0, last);
+    const TextRange range = clampTextRange(text, 0, last);
     if (range.last < range.first) {
         return;
     }
@@ -202,11 +182,7 @@ void drawSpriteText(Sprite& sprite, const char* text, int32_t x, int32_t y, int3
                 continue;
             }
             ++i;
-            if (c == kRawGlyphEscape) {
-                penX += drawGlyph(sprite, checkedGlyph(sprite, argument), penX, y);
-            } else {
-                switchPalette(sprite, argument);
-            }
+            penX += drawEscape(sprite, c, argument, penX, y);
         } else if (c < 33) {
             penX += drawGlyph(sprite, defaultGlyph(sprite), penX, y);
         } else {
@@ -275,11 +251,7 @@ int32_t drawSpriteTextRange(Sprite& sprite, const char* text, int32_t x, int32_t
                 continue;
             }
             ++i;
-            if (c == kRawGlyphEscape) {
-                penX += drawGlyph(sprite, checkedGlyph(sprite, argument), penX, y);
-            } else {
-                switchPalette(sprite, argument);
-            }
+            penX += drawEscape(sprite, c, argument, penX, y);
         } else if (c > 32) {
             penX += drawGlyph(sprite, checkedGlyph(sprite, spriteGlyphForChar(sprite, c)), penX, y);
         }

@@ -17,14 +17,6 @@ constexpr uint8_t kColourModuleMark = 254;
 constexpr uint32_t kPalette4444 = 0x4444;
 constexpr uint32_t kPalette8888 = 0x8888;
 
-template <typename T>
-T* allocArray(int64_t count) {
-    if (count <= 0) {
-        return nullptr;
-    }
-    return static_cast<T*>(core::allocZeroed(static_cast<size_t>(count) * sizeof(T)));
-}
-
 int32_t readModules(Sprite& s, EntryReader& in) {
     const int32_t count = in.i16();
     if (!in.ok() || count < 0) {
@@ -34,9 +26,9 @@ int32_t readModules(Sprite& s, EntryReader& in) {
     if (count == 0) {
         return kSpriteOk;  // a sprite without modules fails with its pixels
     }
-    s.moduleSize = allocArray<uint8_t>(2 * int64_t{count});
-    s.moduleIsColour = allocArray<uint8_t>(count);
-    s.moduleColour = allocArray<uint32_t>(count);
+    s.moduleSize = core::allocArray<uint8_t>(2 * int64_t{count});
+    s.moduleIsColour = core::allocArray<uint8_t>(count);
+    s.moduleColour = core::allocArray<uint32_t>(count);
     if (s.moduleSize == nullptr || s.moduleIsColour == nullptr || s.moduleColour == nullptr) {
         return kSpriteBadModules;
     }
@@ -60,7 +52,7 @@ int32_t readFrames(Sprite& s, EntryReader& in) {
         return kSpriteBadFrameModules;
     }
     s.frameModuleTotal = total;
-    s.frameModules = allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
+    s.frameModules = core::allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
     if ((total > 0 && s.frameModules == nullptr) || !in.bytes(s.frameModules, total * kFrameModuleBytes)) {
         return kSpriteBadFrameModules;
     }
@@ -69,15 +61,15 @@ int32_t readFrames(Sprite& s, EntryReader& in) {
         return kSpriteBadFrameCounts;
     }
     s.frameCount = count;
-    s.frameModuleCounts = allocArray<uint8_t>(count);
+    s.frameModuleCounts = core::allocArray<uint8_t>(count);
     if (count > 0 && s.frameModuleCounts == nullptr) {
         return kSpriteBadFrameCounts;
     }
-    s.frameFirst = allocArray<uint16_t>(count);
+    s.frameFirst = core::allocArray<uint16_t>(count);
     if (count > 0 && s.frameFirst == nullptr) {
         return kSpriteBadFrameFirsts;
     }
-    s.frameRects = allocArray<uint8_t>(4 * int64_t{count});
+    s.frameRects = core::allocArray<uint8_t>(4 * int64_t{count});
     if (count > 0 && s.frameRects == nullptr) {
         return kSpriteBadFrameRects;
     }
@@ -103,7 +95,7 @@ int32_t readAnimations(Sprite& s, EntryReader& in) {
         return kSpriteBadAnimationFrames;
     }
     s.animationFrameTotal = total;
-    s.animationFrames = allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
+    s.animationFrames = core::allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
     if ((total > 0 && s.animationFrames == nullptr) || !in.bytes(s.animationFrames, total * kAnimationFrameBytes)) {
         return kSpriteBadAnimationFrames;
     }
@@ -112,11 +104,11 @@ int32_t readAnimations(Sprite& s, EntryReader& in) {
         return kSpriteBadAnimationCounts;
     }
     s.animationCount = count;
-    s.animationFrameCounts = allocArray<uint8_t>(count);
+    s.animationFrameCounts = core::allocArray<uint8_t>(count);
     if (count > 0 && s.animationFrameCounts == nullptr) {
         return kSpriteBadAnimationCounts;
     }
-    s.animationFirst = allocArray<uint16_t>(count);
+    s.animationFirst = core::allocArray<uint16_t>(count);
     if (count > 0 && s.animationFirst == nullptr) {
         return kSpriteBadAnimationFirsts;
     }
@@ -139,13 +131,13 @@ int32_t readPalettes(Sprite& s, EntryReader& in) {
         return kSpriteBadPaletteFormat;
     }
     s.paletteSize = size == 0 ? 256 : size;
-    s.palettes = allocArray<uint16_t*>(count);
+    s.palettes = core::allocArray<uint16_t*>(count);
     if (count > 0 && s.palettes == nullptr) {
         return kSpriteBadPalettes;
     }
     s.paletteCount = count;
     for (int32_t p = 0; p < count; ++p) {
-        s.palettes[p] = allocArray<uint16_t>(s.paletteSize);
+        s.palettes[p] = core::allocArray<uint16_t>(s.paletteSize);
         if (s.palettes[p] == nullptr) {
             return kSpriteBadPalettes;
         }
@@ -166,12 +158,12 @@ int32_t readPixels(Sprite& s, EntryReader& in) {
     if (s.moduleCount == 0 || s.moduleSize == nullptr) {
         return kSpriteNoPixels;
     }
-    s.modulePixels = allocArray<uint8_t*>(s.moduleCount);
-    s.moduleDataSize = allocArray<uint16_t>(s.moduleCount);
+    s.modulePixels = core::allocArray<uint8_t*>(s.moduleCount);
+    s.moduleDataSize = core::allocArray<uint16_t>(s.moduleCount);
     if (s.modulePixels == nullptr || s.moduleDataSize == nullptr) {
         return kSpriteNoPixels;
     }
-    s.images = allocArray<SpriteImage>(s.moduleCount);
+    s.images = core::allocArray<SpriteImage>(s.moduleCount);
     if (s.images == nullptr) {
         return kSpriteNoImages;
     }
@@ -188,7 +180,7 @@ int32_t readPixels(Sprite& s, EntryReader& in) {
         if (size == 0) {
             continue;
         }
-        uint8_t* pixels = allocArray<uint8_t>(size);
+        uint8_t* pixels = core::allocArray<uint8_t>(size);
         if (pixels == nullptr) {
             return kSpriteNoPixels;
         }

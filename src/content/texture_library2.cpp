@@ -25,11 +25,6 @@ TextureLibrary2*& librarySlot() {
     return lib;
 }
 
-template <typename T>
-T* allocArray(int64_t count) {
-    return static_cast<T*>(core::allocZeroed(static_cast<size_t>(std::max<int64_t>(count, 1)) * sizeof(T)));
-}
-
 bool isOpaqueEntry(int32_t i) {
     return std::find(std::begin(kOpaqueEntries), std::end(kOpaqueEntries), i) != std::end(kOpaqueEntries);
 }
@@ -179,23 +174,23 @@ int32_t loadTextureLibrary2(TextureLibrary2& lib, const char*) {
         return fail(kTextures2BadIndex);
     }
     const int32_t count = n - 1;
-    lib.offsets = allocArray<uint32_t>(n);
+    lib.offsets = core::allocArray<uint32_t>(n);
     if (lib.offsets == nullptr) {
         return fail(kTextures2NoOffsets);
     }
-    lib.wanted = allocArray<uint8_t>(n);
+    lib.wanted = core::allocArray<uint8_t>(n);
     if (lib.wanted == nullptr) {
         return fail(kTextures2NoWanted);
     }
-    lib.ids = allocArray<uint16_t>(n);
+    lib.ids = core::allocArray<uint16_t>(n);
     if (lib.ids == nullptr) {
         return fail(kTextures2NoIds);
     }
-    lib.textures = allocArray<SpriteTexture*>(count);
+    lib.textures = core::allocArray<SpriteTexture*>(count);
     if (lib.textures == nullptr) {
         return fail(kTextures2NoRecords);
     }
-    lib.sizeBits = allocArray<uint8_t>(count);
+    lib.sizeBits = core::allocArray<uint8_t>(count);
     if (lib.sizeBits == nullptr) {
         return fail(kTextures2NoSizeBits);
     }

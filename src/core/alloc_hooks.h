@@ -4,6 +4,8 @@
 // many small objects, and back again when they are done.
 
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 namespace core {
 
@@ -22,6 +24,29 @@ void defaultFree(void* pointer);
 // allocator has no memory.
 void* allocZeroed(size_t size);
 void hookFree(void* pointer);
+
+// A cleared array of `count` elements through the hooks; null for a count of
+// zero or less, one whose bytes do not fit a size, or no memory.
+template <typename T, typename Count>
+T* allocArray(Count count) {
+    static_assert(std::is_integral_v<Count>);
+    if constexpr (std::is_signed_v<Count>) {
+        if (count < 0) {
+            return nullptr;
+        }
+    }
+    if (count == 0 || static_cast<uint64_t>(count) > SIZE_MAX / sizeof(T)) {
+        return nullptr;
+    }
+    return static_cast<T*>(allocZeroed(static_cast<size_t>(count) * sizeof(T)));
+}
+
+// Gives an array back through the hooks and forgets it.
+template <typename T>
+void freeArray(T*& array) {
+    hookFree(array);
+    array = nullptr;
+}
 
 // Every arena allocation is aligned to this.
 constexpr size_t kArenaAlignment = alignof(std::max_align_t);

@@ -105,7 +105,7 @@ int32_t readAnimation(EntryReader& in, JointedModel& m, ModelAnimation& animatio
     animation.tracks = allocRecords<ConstantTrack*>(static_cast<uint64_t>(trackCount));
     int8_t* counts = allocRecords<int8_t>(static_cast<uint64_t>(trackCount));
     if (animation.tracks == nullptr || counts == nullptr) {
-        freeRecords(counts);
+        core::freeArray(counts);
         return kJointedNoAnimation;
     }
     animation.trackCount = static_cast<int16_t>(trackCount);
@@ -114,7 +114,7 @@ int32_t readAnimation(EntryReader& in, JointedModel& m, ModelAnimation& animatio
     if (r == 0) {
         r = takeTrackLayout(m, animation, countSpan);
     }
-    freeRecords(counts);
+    core::freeArray(counts);
     animation.valueOffsets = m.valueOffsets;
     return r;
 }

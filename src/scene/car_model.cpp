@@ -149,35 +149,23 @@ bool anchorPoint(const CarModel& car, int32_t anchor, Vec3Q15& out) {
 
 constexpr Vec3Q15 kTrailUp = {0, 0, kQ15One};
 
-// The swatch colours by the paint texture ids that stand for them.
+// The swatch colour of a paint texture, as ARGB.
 uint32_t paintColourOf(int32_t id) {
-    static constexpr uint16_t kBlue[] = {20022, 20054, 20063, 20124, 20146, 20171, 20183, 20228, 20284, 20325, 20342,
-                                         20445, 20504, 20523, 20563, 20583, 20604, 20624, 20377, 20386, 20406, 20424};
-    static constexpr uint16_t kYellow[] = {20023, 20006, 20053, 20062, 20091, 20123, 20145, 20172, 20182,
-                                           20227, 20250, 20326, 20343, 20475, 20503, 20524, 20562, 20582,
-                                           20603, 20623, 20643, 20376, 20385, 20405, 20423};
-    static constexpr uint16_t kSilver[] = {20055, 20064, 20125, 20147, 20184, 20229, 20283,
-                                           20444, 20505, 20564, 20584, 20605, 20625};
-    static constexpr uint16_t kBlack[] = {20007, 20252, 20265, 20285, 20446, 20484, 20645};
-    static constexpr uint16_t kWhite[] = {20005, 20021, 20090, 20170, 20324, 20341, 20375, 20384, 20404, 20422, 20522};
-    auto in = [id](const auto& list) { return std::find(std::begin(list), std::end(list), id) != std::end(list); };
-    if (in(kBlue)) {
-        return 0xFF2121A5;
-    }
-    if (in(kYellow)) {
-        return 0xFFFFFF00;
-    }
-    if (in(kSilver)) {
-        return 0xFFCECECE;
-    }
-    if (in(kBlack)) {
-        return 0xFF000000;
-    }
-    if (in(kWhite)) {
-        return 0xFFFFFFFF;
-    }
-    if (id == 20092) {
-        return 0xFF129717;
+    switch (carPaintOf(id)) {
+        case CarPaint::kBlue:
+            return 0xFF2121A5;
+        case CarPaint::kYellow:
+            return 0xFFFFFF00;
+        case CarPaint::kSilver:
+            return 0xFFCECECE;
+        case CarPaint::kBlack:
+            return 0xFF000000;
+        case CarPaint::kWhite:
+            return 0xFFFFFFFF;
+        case CarPaint::kGreen:
+            return 0xFF129717;
+        case CarPaint::kRed:
+            break;
     }
     return 0xFFFF0000;
 }

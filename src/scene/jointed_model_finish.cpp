@@ -17,7 +17,7 @@ public:
     explicit ScratchArray(uint64_t n) : data(allocRecords<T>(n)) {}
     ScratchArray(const ScratchArray&) = delete;
     ScratchArray& operator=(const ScratchArray&) = delete;
-    ~ScratchArray() { freeRecords(data); }
+    ~ScratchArray() { core::freeArray(data); }
     T* data;
 };
 
@@ -246,7 +246,7 @@ int32_t finishJointedModel(JointedModel& m) {
         batch.indexStart = at;
         at += static_cast<uint32_t>(batch.indexCount);
         batch.indexEnd = at;
-        freeRecords(batch.indexList);
+        core::freeArray(batch.indexList);
         batch.indexCount = 0;
     });
     m.indexCount = result == 0 ? static_cast<int32_t>(total) : 0;

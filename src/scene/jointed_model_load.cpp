@@ -536,18 +536,18 @@ void freeMesh(JointedMesh& mesh) {
     for (int32_t s = 0; mesh.subMeshes != nullptr && s < mesh.subMeshCount; ++s) {
         SubMesh& sub = mesh.subMeshes[s];
         for (int32_t b = 0; sub.batches != nullptr && b < sub.batchCount; ++b) {
-            freeRecords(sub.batches[b].displayList);
-            freeRecords(sub.batches[b].indexList);
+            core::freeArray(sub.batches[b].displayList);
+            core::freeArray(sub.batches[b].indexList);
         }
-        freeRecords(sub.batches);
+        core::freeArray(sub.batches);
     }
-    freeRecords(mesh.subMeshes);
-    freeRecords(mesh.bones);
-    freeRecords(mesh.boneBits);
-    freeRecords(mesh.blendGroups);
-    freeRecords(mesh.groupBits);
-    freeRecords(mesh.layoutOverride);
-    freeRecords(mesh.mergedLayout);
+    core::freeArray(mesh.subMeshes);
+    core::freeArray(mesh.bones);
+    core::freeArray(mesh.boneBits);
+    core::freeArray(mesh.blendGroups);
+    core::freeArray(mesh.groupBits);
+    core::freeArray(mesh.layoutOverride);
+    core::freeArray(mesh.mergedLayout);
 }
 
 }  // namespace
@@ -556,29 +556,29 @@ JointedModel::~JointedModel() {
     for (int32_t i = 0; meshes != nullptr && i < partCount; ++i) {
         freeMesh(meshes[i]);
     }
-    freeRecords(meshes);
-    freeRecords(joints);
-    freeRecords(anchors);
-    freeRecords(materials);
+    core::freeArray(meshes);
+    core::freeArray(joints);
+    core::freeArray(anchors);
+    core::freeArray(materials);
     for (int32_t a = 0; animations != nullptr && a < animationCount; ++a) {
         releaseAnimation(animations[a]);
     }
-    freeRecords(animations);
-    freeRecords(valueOffsets);
-    freeRecords(vertexLayout);
-    freeRecords(positions);
-    freeRecords(colours);
+    core::freeArray(animations);
+    core::freeArray(valueOffsets);
+    core::freeArray(vertexLayout);
+    core::freeArray(positions);
+    core::freeArray(colours);
     for (float*& set : texSets) {
-        freeRecords(set);
+        core::freeArray(set);
     }
-    freeRecords(normalData);
-    freeRecords(elements);
-    freeRecords(vertexPositions);
+    core::freeArray(normalData);
+    core::freeArray(elements);
+    core::freeArray(vertexPositions);
     for (Q15*& set : vertexTexSets) {
-        freeRecords(set);
+        core::freeArray(set);
     }
-    freeRecords(indices);
-    freeRecords(elementCopies);
+    core::freeArray(indices);
+    core::freeArray(elementCopies);
 }
 
 int32_t JointedModel::loadModel(content::PackStream& stream, uint32_t byteCount) {

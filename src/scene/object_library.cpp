@@ -16,17 +16,6 @@ ObjectLibrary*& librarySlot() {
     return library;
 }
 
-template <typename T>
-T* allocArray(size_t n) {
-    return static_cast<T*>(core::allocZeroed(n * sizeof(T)));
-}
-
-template <typename T>
-void freeArray(T*& array) {
-    core::hookFree(array);
-    array = nullptr;
-}
-
 }  // namespace
 
 int32_t ObjectLibrary::loadObjectIndex() {
@@ -45,19 +34,19 @@ int32_t ObjectLibrary::loadObjectIndex() {
         return kObjectBadIndex;
     }
     unloadObjects();
-    freeArray(models);
-    freeArray(offsets);
-    freeArray(ids);
+    core::freeArray(models);
+    core::freeArray(offsets);
+    core::freeArray(ids);
     entryCount = 0;
     const uint32_t n = index.count + 1;
-    if ((offsets = allocArray<uint32_t>(n)) == nullptr) {
+    if ((offsets = core::allocArray<uint32_t>(n)) == nullptr) {
         return kObjectNoOffsets;
     }
-    if ((ids = allocArray<uint16_t>(n)) == nullptr) {
+    if ((ids = core::allocArray<uint16_t>(n)) == nullptr) {
         return kObjectNoIds;
     }
     // One pointer at least, so that an index without objects still has its table.
-    if ((models = allocArray<Model*>(std::max<uint32_t>(index.count, 1))) == nullptr) {
+    if ((models = core::allocArray<Model*>(std::max<uint32_t>(index.count, 1))) == nullptr) {
         return kObjectNoModels;
     }
     std::copy(index.offsets.begin(), index.offsets.end(), offsets);
@@ -109,9 +98,9 @@ void ObjectLibrary::unloadObjects() {
 
 void ObjectLibrary::destroyObjectLibrary() {
     unloadObjects();
-    freeArray(models);
-    freeArray(offsets);
-    freeArray(ids);
+    core::freeArray(models);
+    core::freeArray(offsets);
+    core::freeArray(ids);
     content::closePack(stream);
     entryCount = 0;
 }

@@ -18,12 +18,6 @@ constexpr uint32_t kLastTextureSetCode = 20;
 constexpr uint32_t kTangentFrameCode = 25;
 constexpr uint32_t kListAlignment = 32;
 
-template <typename T>
-void freeArray(T*& array) {
-    core::hookFree(array);
-    array = nullptr;
-}
-
 // count elements of elementBytes each into a new array. An empty array is
 // left null.
 template <typename T>
@@ -50,21 +44,21 @@ int32_t readArray(EntryReader& in, T*& out, uint64_t count, uint32_t elementByte
 
 SimpleModel::~SimpleModel() {
     for (int32_t b = 0; batches != nullptr && b < batchCount; ++b) {
-        freeArray(batches[b].displayList);
-        freeArray(batches[b].runStarts);
-        freeArray(batches[b].batchIndices);
+        core::freeArray(batches[b].displayList);
+        core::freeArray(batches[b].runStarts);
+        core::freeArray(batches[b].batchIndices);
     }
-    freeArray(batches);
-    freeArray(dlAttributes);
-    freeArray(positions);
-    freeArray(nbtData);
-    freeArray(normals);
+    core::freeArray(batches);
+    core::freeArray(dlAttributes);
+    core::freeArray(positions);
+    core::freeArray(nbtData);
+    core::freeArray(normals);
     for (float*& set : texSets) {
-        freeArray(set);
+        core::freeArray(set);
     }
-    freeArray(colours);
-    freeArray(vertexData);
-    freeArray(indices);
+    core::freeArray(colours);
+    core::freeArray(vertexData);
+    core::freeArray(indices);
 }
 
 int32_t SimpleModel::loadModel(content::PackStream& stream, uint32_t byteCount) {

@@ -9,17 +9,6 @@
 namespace scene {
 namespace {
 
-template <typename T>
-T* allocArray(uint64_t n) {
-    return n == 0 ? nullptr : static_cast<T*>(core::allocZeroed(n * sizeof(T)));
-}
-
-template <typename T>
-void freeArray(T*& array) {
-    core::hookFree(array);
-    array = nullptr;
-}
-
 bool hasNormalSource(const SimpleModel& m) {
     return (m.attributeFlags & (kModelHasNormals | kModelHasTangentFrames)) != 0;
 }
@@ -68,11 +57,11 @@ int32_t readBatch(SimpleModel& m, SimpleBatch& batch, const DisplayListLayout& l
         vertices += count;
         return true;
     });
-    batch.runStarts = allocArray<uint32_t>(runs + 1);
+    batch.runStarts = core::allocArray<uint32_t>(runs + 1);
     if (batch.runStarts == nullptr) {
         return kConvertNoRuns;
     }
-    batch.batchIndices = allocArray<uint16_t>(vertices);
+    batch.batchIndices = core::allocArray<uint16_t>(vertices);
     if (vertices > 0 && batch.batchIndices == nullptr) {
         return kConvertNoIndices;
     }
@@ -174,8 +163,8 @@ bool stripsToTriangles(SimpleBatch& batch) {
         // bounded: a strip of fewer than three vertices makes no triangle.
         triangles += batch.primitiveKind == kPrimitiveTriangles ? length / 3 : (length >= 3 ? length - 2 : 0);
     }
-    uint16_t* list = allocArray<uint16_t>(3 * triangles);
-    auto* starts = allocArray<uint32_t>(2);
+    uint16_t* list = core::allocArray<uint16_t>(3 * triangles);
+    auto* starts = core::allocArray<uint32_t>(2);
     if ((triangles > 0 && list == nullptr) || starts == nullptr) {
         core::hookFree(list);
         core::hookFree(starts);
@@ -197,8 +186,8 @@ bool stripsToTriangles(SimpleBatch& batch) {
             *out++ = (j & 1) == 0 ? p[j + 2] : p[j + 1];
         }
     }
-    freeArray(batch.batchIndices);
-    freeArray(batch.runStarts);
+    core::freeArray(batch.batchIndices);
+    core::freeArray(batch.runStarts);
     batch.batchIndices = list;
     batch.batchIndexCount = static_cast<int32_t>(3 * triangles);
     batch.primitiveKind = kPrimitiveTriangles;
@@ -225,7 +214,7 @@ int32_t convertDisplayLists(SimpleModel& m) {
         }
         m.uniqueVertexCount = merger.vertexCount();
         layOutVertexData(m);
-        m.vertexData = allocArray<uint8_t>(static_cast<uint64_t>(m.uniqueVertexCount) * m.vertexStride);
+        m.vertexData = core::allocArray<uint8_t>(static_cast<uint64_t>(m.uniqueVertexCount) * m.vertexStride);
         if (m.uniqueVertexCount > 0 && m.vertexData == nullptr) {
             return kConvertNoVertexData;
         }
@@ -240,7 +229,7 @@ int32_t convertDisplayLists(SimpleModel& m) {
         }
         total += static_cast<uint64_t>(m.batches[b].batchIndexCount);
     }
-    m.indices = allocArray<uint16_t>(total);
+    m.indices = core::allocArray<uint16_t>(total);
     if (total > 0 && m.indices == nullptr) {
         return kConvertNoIndexList;
     }
@@ -250,7 +239,7 @@ int32_t convertDisplayLists(SimpleModel& m) {
         if (batch.batchIndexCount > 0) {
             std::memcpy(m.indices + start, batch.batchIndices, batch.batchIndexCount * sizeof(uint16_t));
         }
-        freeArray(batch.batchIndices);
+        core::freeArray(batch.batchIndices);
         for (int32_t k = 0; k <= batch.runCount; ++k) {
             batch.runStarts[k] += start;
         }

@@ -15,17 +15,6 @@ TextureLibrary*& librarySlot() {
     return library;
 }
 
-template <typename T>
-T* allocArray(size_t n) {
-    return static_cast<T*>(core::allocZeroed(n * sizeof(T)));
-}
-
-template <typename T>
-void freeArray(T*& array) {
-    core::hookFree(array);
-    array = nullptr;
-}
-
 }  // namespace
 
 TextureLibrary::~TextureLibrary() {
@@ -50,10 +39,10 @@ void TextureLibrary::releaseSlot(int32_t i) {
 }
 
 void TextureLibrary::freeIndex() {
-    freeArray(slots);
-    freeArray(offsets);
-    freeArray(ids);
-    freeArray(flags);
+    core::freeArray(slots);
+    core::freeArray(offsets);
+    core::freeArray(ids);
+    core::freeArray(flags);
     count = 0;
 }
 
@@ -82,16 +71,16 @@ int32_t TextureLibrary::loadTextureIndex() {
         releaseSlot(i);
     }
     freeIndex();
-    if ((offsets = allocArray<uint32_t>(n + 1)) == nullptr) {
+    if ((offsets = core::allocArray<uint32_t>(n + 1)) == nullptr) {
         return kTextureNoMemory;
     }
-    if ((flags = allocArray<uint8_t>(n + 1)) == nullptr) {
+    if ((flags = core::allocArray<uint8_t>(n + 1)) == nullptr) {
         return kTextureNoFlags;
     }
-    if ((ids = allocArray<uint16_t>(n + 1)) == nullptr) {
+    if ((ids = core::allocArray<uint16_t>(n + 1)) == nullptr) {
         return kTextureNoIds;
     }
-    if ((slots = allocArray<TextureSlot>(n)) == nullptr) {
+    if ((slots = core::allocArray<TextureSlot>(n)) == nullptr) {
         return kTextureNoSlots;
     }
     if (placeholder == nullptr && (placeholder = new TextureAsset()) == nullptr) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "scene/car_textures.h"
+
 namespace packbuild {
 namespace {
 
@@ -229,50 +231,24 @@ TextureEntry glow(uint16_t id, Rgb colour) {
 // The paint of each of the 32 x 4 car textures: column 0 is red; the paint
 // textures take the colour their id is listed under.
 Rgb paintOf(uint16_t id) {
-    static constexpr uint16_t kBlue[] = {20022, 20054, 20063, 20124, 20146, 20171, 20183, 20228, 20284, 20325, 20342,
-                                         20445, 20504, 20523, 20563, 20583, 20604, 20624, 20377, 20386, 20406, 20424};
-    static constexpr uint16_t kYellow[] = {20023, 20006, 20053, 20062, 20091, 20123, 20145, 20172, 20182,
-                                           20227, 20250, 20326, 20343, 20475, 20503, 20524, 20562, 20582,
-                                           20603, 20623, 20643, 20376, 20385, 20405, 20423};
-    static constexpr uint16_t kSilver[] = {20055, 20064, 20125, 20147, 20184, 20229, 20283,
-                                           20444, 20505, 20564, 20584, 20605, 20625};
-    static constexpr uint16_t kBlack[] = {20007, 20252, 20265, 20285, 20446, 20484, 20645};
-    static constexpr uint16_t kWhite[] = {20005, 20021, 20090, 20170, 20324, 20341, 20375, 20384, 20404, 20422, 20522};
-    auto in = [id](const auto& list) { return std::find(std::begin(list), std::end(list), id) != std::end(list); };
-    if (in(kBlue)) {
-        return {33, 33, 165};
-    }
-    if (in(kYellow)) {
-        return {255, 255, 0};
-    }
-    if (in(kSilver)) {
-        return {206, 206, 206};
-    }
-    if (in(kBlack)) {
-        return {30, 30, 30};
-    }
-    if (in(kWhite)) {
-        return {250, 250, 250};
-    }
-    if (id == 20092) {
-        return {18, 151, 23};
+    switch (scene::carPaintOf(id)) {
+        case scene::CarPaint::kBlue:
+            return {33, 33, 165};
+        case scene::CarPaint::kYellow:
+            return {255, 255, 0};
+        case scene::CarPaint::kSilver:
+            return {206, 206, 206};
+        case scene::CarPaint::kBlack:
+            return {30, 30, 30};
+        case scene::CarPaint::kWhite:
+            return {250, 250, 250};
+        case scene::CarPaint::kGreen:
+            return {18, 151, 23};
+        case scene::CarPaint::kRed:
+            break;
     }
     return {230, 20, 20};
 }
-
-constexpr std::array<std::array<uint16_t, 4>, 32> kCarIds = {{
-    {20004, 20005, 20006, 20007}, {20020, 20021, 20022, 20023}, {20040, 20053, 20054, 20055},
-    {20087, 20090, 20091, 20092}, {20061, 20062, 20063, 20064}, {20122, 20123, 20124, 20125},
-    {20167, 20170, 20171, 20172}, {20143, 20145, 20146, 20147}, {20100, 20101, 20102, 20103},
-    {20181, 20182, 20183, 20184}, {20200, 20206, 20207, 20208}, {20260, 20263, 20264, 20265},
-    {20240, 20250, 20251, 20252}, {20280, 20283, 20284, 20285}, {20223, 20227, 20228, 20229},
-    {20320, 20324, 20325, 20326}, {20340, 20341, 20342, 20343}, {20370, 20375, 20376, 20377},
-    {20383, 20384, 20385, 20386}, {20401, 20404, 20405, 20406}, {20421, 20422, 20423, 20424},
-    {20602, 20603, 20604, 20605}, {20622, 20623, 20624, 20625}, {20642, 20643, 20644, 20645},
-    {20472, 20475, 20476, 20477}, {20443, 20444, 20445, 20446}, {20581, 20582, 20583, 20584},
-    {20560, 20562, 20563, 20564}, {20501, 20503, 20504, 20505}, {20520, 20522, 20523, 20524},
-    {20480, 20482, 20483, 20484}, {20540, 20543, 20544, 20545},
-}};
 
 // Palette: 0-15 the paint from dark to light, 16-19 glass, 20-23 the
 // stripe, 24 headlight, 25 tail light, 26 black, 27 white, 28 grey.
@@ -469,8 +445,8 @@ std::vector<TextureEntry> demoTextures() {
     all.push_back(wheel());
     all.push_back(glow(3507, {120, 200, 255}));
     all.push_back(glow(20015, {150, 180, 220}));
-    for (int row = 0; row < static_cast<int>(kCarIds.size()); ++row) {
-        for (const uint16_t id : kCarIds[row]) {
+    for (int row = 0; row < static_cast<int>(scene::kCarTextureIds.size()); ++row) {
+        for (const uint16_t id : scene::kCarTextureIds[row]) {
             all.push_back(carTexture(id, row));
         }
     }

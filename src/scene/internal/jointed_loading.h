@@ -10,27 +10,17 @@
 
 namespace scene {
 
-// Arrays of the loaders: from the allocation hooks, cleared; null for none.
+// Records of the loaders, each one constructed, in a cleared array from the
+// hooks; null for none. They go back through core::freeArray.
 template <typename T>
 T* allocRecords(uint64_t n) {
-    if (n == 0) {
-        return nullptr;
-    }
-    void* block = core::allocZeroed(n * sizeof(T));
-    if (block == nullptr) {
-        return nullptr;
-    }
-    T* records = static_cast<T*>(block);
-    for (uint64_t i = 0; i < n; ++i) {
-        new (&records[i]) T();
+    T* records = core::allocArray<T>(n);
+    if (records != nullptr) {
+        for (uint64_t i = 0; i < n; ++i) {
+            new (&records[i]) T();
+        }
     }
     return records;
-}
-
-template <typename T>
-void freeRecords(T*& records) {
-    core::hookFree(records);
-    records = nullptr;
 }
 
 // One animation of the model's format into `animation`; the first one
