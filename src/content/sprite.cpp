@@ -13,10 +13,6 @@ namespace {
 
 constexpr int32_t kUnlimited = 32767;
 
-void freeArray(void* pointer) {
-    core::hookFree(pointer);
-}
-
 uint16_t opaque565(uint32_t argb) {
     return static_cast<uint16_t>(((argb >> 16) & 0xF8) << 8 | ((argb >> 8) & 0xFC) << 3 | (argb & 0xFF) >> 3);
 }
@@ -88,37 +84,28 @@ void initSprite(Sprite& sprite, Canvas2D* canvas, SpriteBlitState* blitState) {
 void freeSprite(Sprite& sprite) {
     if (sprite.palettes != nullptr) {
         for (int32_t p = 0; p < sprite.paletteCount; ++p) {
-            freeArray(sprite.palettes[p]);
+            core::freeArray(sprite.palettes[p]);
         }
     }
     if (sprite.modulePixels != nullptr) {
         for (int32_t m = 0; m < sprite.moduleCount; ++m) {
-            freeArray(sprite.modulePixels[m]);
+            core::freeArray(sprite.modulePixels[m]);
         }
     }
-    for (void* array : {static_cast<void*>(sprite.palettes), static_cast<void*>(sprite.modulePixels),
-                        static_cast<void*>(sprite.moduleSize), static_cast<void*>(sprite.moduleIsColour),
-                        static_cast<void*>(sprite.moduleColour), static_cast<void*>(sprite.frameModuleCounts),
-                        static_cast<void*>(sprite.frameFirst), static_cast<void*>(sprite.frameRects),
-                        static_cast<void*>(sprite.frameModules), static_cast<void*>(sprite.animationFrameCounts),
-                        static_cast<void*>(sprite.animationFirst), static_cast<void*>(sprite.animationFrames),
-                        static_cast<void*>(sprite.moduleDataSize), static_cast<void*>(sprite.images)}) {
-        freeArray(array);
-    }
-    sprite.palettes = nullptr;
-    sprite.modulePixels = nullptr;
-    sprite.moduleSize = nullptr;
-    sprite.moduleIsColour = nullptr;
-    sprite.moduleColour = nullptr;
-    sprite.frameModuleCounts = nullptr;
-    sprite.frameFirst = nullptr;
-    sprite.frameRects = nullptr;
-    sprite.frameModules = nullptr;
-    sprite.animationFrameCounts = nullptr;
-    sprite.animationFirst = nullptr;
-    sprite.animationFrames = nullptr;
-    sprite.moduleDataSize = nullptr;
-    sprite.images = nullptr;
+    core::freeArray(sprite.palettes);
+    core::freeArray(sprite.modulePixels);
+    core::freeArray(sprite.moduleSize);
+    core::freeArray(sprite.moduleIsColour);
+    core::freeArray(sprite.moduleColour);
+    core::freeArray(sprite.frameModuleCounts);
+    core::freeArray(sprite.frameFirst);
+    core::freeArray(sprite.frameRects);
+    core::freeArray(sprite.frameModules);
+    core::freeArray(sprite.animationFrameCounts);
+    core::freeArray(sprite.animationFirst);
+    core::freeArray(sprite.animationFrames);
+    core::freeArray(sprite.moduleDataSize);
+    core::freeArray(sprite.images);
     sprite.currentPalette = nullptr;
     sprite.moduleCount = 0;
     sprite.frameCount = 0;

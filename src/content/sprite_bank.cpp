@@ -32,26 +32,18 @@ SpriteBankTable::~SpriteBankTable() {
 }
 
 void freeSpriteBank(SpriteBank& bank) {
-    for (void* array :
-         {static_cast<void*>(bank.moduleWidth), static_cast<void*>(bank.moduleHeight), static_cast<void*>(bank.moduleU),
-          static_cast<void*>(bank.moduleV), static_cast<void*>(bank.moduleUSize), static_cast<void*>(bank.moduleVSize),
-          static_cast<void*>(bank.frameModuleCounts), static_cast<void*>(bank.frameFirst),
-          static_cast<void*>(bank.frameModules), static_cast<void*>(bank.animationFrameCounts),
-          static_cast<void*>(bank.animationFirst), static_cast<void*>(bank.animationFrames)}) {
-        core::hookFree(array);
-    }
-    bank.moduleWidth = nullptr;
-    bank.moduleHeight = nullptr;
-    bank.moduleU = nullptr;
-    bank.moduleV = nullptr;
-    bank.moduleUSize = nullptr;
-    bank.moduleVSize = nullptr;
-    bank.frameModuleCounts = nullptr;
-    bank.frameFirst = nullptr;
-    bank.frameModules = nullptr;
-    bank.animationFrameCounts = nullptr;
-    bank.animationFirst = nullptr;
-    bank.animationFrames = nullptr;
+    core::freeArray(bank.moduleWidth);
+    core::freeArray(bank.moduleHeight);
+    core::freeArray(bank.moduleU);
+    core::freeArray(bank.moduleV);
+    core::freeArray(bank.moduleUSize);
+    core::freeArray(bank.moduleVSize);
+    core::freeArray(bank.frameModuleCounts);
+    core::freeArray(bank.frameFirst);
+    core::freeArray(bank.frameModules);
+    core::freeArray(bank.animationFrameCounts);
+    core::freeArray(bank.animationFirst);
+    core::freeArray(bank.animationFrames);
     bank.moduleCount = 0;
     bank.frameCount = 0;
     bank.frameModuleTotal = 0;
