@@ -293,8 +293,7 @@ void releaseTexture2(SpriteTexture& texture) {
             render::releaseTextureMemory(render::textureSlot(*context, texture.names[k]));
         }
     }
-    core::hookFree(texture.names);
-    texture.names = nullptr;
+    core::freeArray(texture.names);
     texture.nameCount = 0;
 }
 

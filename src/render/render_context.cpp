@@ -128,10 +128,8 @@ int32_t releaseFrameBuffers(RenderContext& c) {
 }
 
 void releaseRenderArrays(RenderContext& c) {
-    core::hookFree(c.vertexCache);
-    c.vertexCache = nullptr;
-    core::hookFree(c.triangles);
-    c.triangles = nullptr;
+    core::freeArray(c.vertexCache);
+    core::freeArray(c.triangles);
     scene::releaseReciprocalTable();
 }
 

@@ -158,8 +158,7 @@ void releaseTextureMemory(TextureObject& t) {
     t.indices = nullptr;
     poolRelease(pool, t.pixels16);
     t.pixels16 = nullptr;
-    core::hookFree(t.spreadPalette);
-    t.spreadPalette = nullptr;
+    core::freeArray(t.spreadPalette);
     t.inUse = 0;
     t.format = 0;
     t.blendKind = 0;

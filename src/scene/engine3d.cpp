@@ -230,8 +230,7 @@ const uint32_t* reciprocalTable() {
 
 void releaseReciprocalTable() {
     if (reciprocalSlot() != nullptr) {
-        core::hookFree(reciprocalSlot());
-        reciprocalSlot() = nullptr;
+        core::freeArray(reciprocalSlot());
     }
 }
 

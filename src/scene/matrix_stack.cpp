@@ -23,8 +23,7 @@ int32_t MatrixStack::initStack(int32_t n) {
 }
 
 void MatrixStack::releaseStack() {
-    core::hookFree(matrices);
-    matrices = nullptr;
+    core::freeArray(matrices);
     top = nullptr;
     capacity = 0;
 }

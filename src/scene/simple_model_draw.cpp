@@ -57,8 +57,7 @@ SimpleModelInstance::~SimpleModelInstance() {
 }
 
 int32_t SimpleModelInstance::initInstance() {
-    core::hookFree(textureTable);
-    textureTable = nullptr;
+    core::freeArray(textureTable);
     const int32_t entries = model->batchCount * kUnits;
     if (entries == 0) {
         return 0;

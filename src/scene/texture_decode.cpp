@@ -144,8 +144,7 @@ int32_t decodePaletted(TextureAsset& a, EntryReader& in, int32_t id) {
     }
     noteCarTextureName(id, a.names[0]);
     if (!keepsIndices(id)) {
-        core::hookFree(a.pixels);
-        a.pixels = nullptr;
+        core::freeArray(a.pixels);
     }
     return kDecodeOk;
 }
