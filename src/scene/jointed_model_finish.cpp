@@ -6,6 +6,7 @@
 
 #include "scene/internal/display_list_walk.h"
 #include "scene/internal/jointed_loading.h"
+#include "scene/internal/triangle_runs.h"
 
 namespace scene {
 namespace {
@@ -49,26 +50,6 @@ bool insideTables(const JointedModel& m, const DisplayListLayout& layout, const 
 
 int32_t mergeCode(int32_t code) {
     return code == kMergeTooManyVertices ? kJointedBadEntry : kJointedNoFinish;
-}
-
-// kind 4: each primitive's first 3 x (n / 3) vertices; kind 5: triangle k
-// of a strip takes (k, k+1, k+2), or (k, k+2, k+1) for odd k.
-void writeTriangles(const uint16_t* numbers, const uint32_t* starts, int32_t primitives, int32_t kind, uint16_t* out) {
-    for (int32_t p = 0; p < primitives; ++p) {
-        const uint16_t* v = numbers + starts[p];
-        const uint32_t n = starts[p + 1] - starts[p];
-        if (kind == 4) {
-            const uint32_t kept = n / 3 * 3;
-            std::memcpy(out, v, kept * sizeof(uint16_t));
-            out += kept;
-            continue;
-        }
-        for (uint32_t k = 0; k + 2 < n; ++k) {
-            *out++ = v[k];
-            *out++ = (k & 1) == 0 ? v[k + 1] : v[k + 2];
-            *out++ = (k & 1) == 0 ? v[k + 2] : v[k + 1];
-        }
-    }
 }
 
 // Decodes one batch's display list into its own triangle list.
@@ -115,16 +96,12 @@ int32_t convertBatch(const JointedModel& m, MeshBatch& batch, const DisplayListL
     if (result < 0) {
         return result;
     }
-    int64_t triangles = 0;
-    for (int32_t p = 0; p < primitive; ++p) {
-        const int64_t n = starts.data[p + 1] - starts.data[p];
-        triangles += batch.primitiveKind == 4 ? n / 3 : (n >= 3 ? n - 2 : 0);
-    }
-    batch.indexList = allocRecords<uint16_t>(static_cast<uint64_t>(3 * triangles));
+    const uint64_t triangles = countRunTriangles(starts.data, primitive, batch.primitiveKind);
+    batch.indexList = allocRecords<uint16_t>(3 * triangles);
     if (triangles > 0 && batch.indexList == nullptr) {
         return kJointedNoFinish;
     }
-    writeTriangles(numbers.data, starts.data, primitive, batch.primitiveKind, batch.indexList);
+    writeRunTriangles(numbers.data, starts.data, primitive, batch.primitiveKind, batch.indexList);
     batch.indexCount = static_cast<int32_t>(3 * triangles);
     batch.primitiveKind = 4;
     return 0;

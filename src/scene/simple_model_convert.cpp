@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scene/internal/display_list_walk.h"
+#include "scene/internal/triangle_runs.h"
 #include "scene/simple_model.h"
 
 namespace scene {
@@ -157,12 +158,7 @@ void writeVertex(SimpleModel& m, int32_t v, const VertexKey& key) {
 }  // namespace
 
 bool stripsToTriangles(SimpleBatch& batch) {
-    uint64_t triangles = 0;
-    for (int32_t k = 0; k < batch.runCount; ++k) {
-        const uint32_t length = batch.runStarts[k + 1] - batch.runStarts[k];
-        // bounded: a strip of fewer than three vertices makes no triangle.
-        triangles += batch.primitiveKind == kPrimitiveTriangles ? length / 3 : (length >= 3 ? length - 2 : 0);
-    }
+    const uint64_t triangles = countRunTriangles(batch.runStarts, batch.runCount, batch.primitiveKind);
     uint16_t* list = core::allocArray<uint16_t>(3 * triangles);
     auto* starts = core::allocArray<uint32_t>(2);
     if ((triangles > 0 && list == nullptr) || starts == nullptr) {
@@ -170,22 +166,7 @@ bool stripsToTriangles(SimpleBatch& batch) {
         core::hookFree(starts);
         return false;
     }
-    uint16_t* out = list;
-    for (int32_t k = 0; k < batch.runCount; ++k) {
-        const uint16_t* p = batch.batchIndices + batch.runStarts[k];
-        const uint32_t length = batch.runStarts[k + 1] - batch.runStarts[k];
-        if (batch.primitiveKind == kPrimitiveTriangles) {
-            const uint32_t kept = length / 3 * 3;
-            std::memcpy(out, p, kept * sizeof(uint16_t));
-            out += kept;
-            continue;
-        }
-        for (uint32_t j = 0; j + 2 < length; ++j) {
-            *out++ = p[j];
-            *out++ = (j & 1) == 0 ? p[j + 1] : p[j + 2];
-            *out++ = (j & 1) == 0 ? p[j + 2] : p[j + 1];
-        }
-    }
+    writeRunTriangles(batch.batchIndices, batch.runStarts, batch.runCount, batch.primitiveKind, list);
     core::freeArray(batch.batchIndices);
     core::freeArray(batch.runStarts);
     batch.batchIndices = list;

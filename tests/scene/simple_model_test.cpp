@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "core/alloc_hooks.h"
 #include "packbuild/texture_library_writer.h"
 #include "render/gl_enums.h"
 #include "scene/model_fixture.h"
@@ -67,6 +69,42 @@ TEST_F(SimpleModelTest, StripsAndTriangleListsBecomeOneTriangleListPerBatch) {
         EXPECT_EQ(batchIndices(*model, 0), c.expected) << c.what;
         EXPECT_EQ(model->batches[0].primitiveKind, scene::kPrimitiveTriangles);
         EXPECT_EQ(model->batches[0].runCount, 1);
+    }
+}
+
+// Runs too short for a triangle add nothing, and a batch of nothing but
+// such runs becomes an empty list.
+TEST(StripsToTrianglesTest, RunsTooShortForATriangleAddNothing) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::vector<uint16_t> indices;
+        std::vector<uint32_t> runStarts;
+        std::vector<uint16_t> triangles;
+    };
+    const Case cases[] = {
+        {"a triangle list of two indices", scene::kPrimitiveTriangles, {1, 2}, {0, 2}, {}},
+        {"a strip of two vertices", scene::kPrimitiveStrip, {1, 2}, {0, 2}, {}},
+        {"a list of four indices keeps its whole triangle", scene::kPrimitiveTriangles, {1, 2, 3, 4}, {0, 4}, {1, 2, 3}},
+        {"short strips around a whole one", scene::kPrimitiveStrip, {7, 1, 2, 3, 4, 8}, {0, 1, 5, 6}, {1, 2, 3, 2, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        scene::SimpleBatch batch;
+        batch.primitiveKind = c.kind;
+        batch.batchIndices = core::allocArray<uint16_t>(c.indices.size());
+        std::copy(c.indices.begin(), c.indices.end(), batch.batchIndices);
+        batch.batchIndexCount = static_cast<int32_t>(c.indices.size());
+        batch.runCount = static_cast<int32_t>(c.runStarts.size()) - 1;
+        batch.runStarts = core::allocArray<uint32_t>(c.runStarts.size());
+        std::copy(c.runStarts.begin(), c.runStarts.end(), batch.runStarts);
+        ASSERT_TRUE(scene::stripsToTriangles(batch)) << c.what;
+        EXPECT_EQ(batch.primitiveKind, scene::kPrimitiveTriangles) << c.what;
+        ASSERT_EQ(batch.runCount, 1) << c.what;
+        EXPECT_EQ(batch.runStarts[1], c.triangles.size()) << c.what;
+        EXPECT_EQ(std::vector<uint16_t>(batch.batchIndices, batch.batchIndices + batch.batchIndexCount), c.triangles)
+            << c.what;
+        core::freeArray(batch.batchIndices);
+        core::freeArray(batch.runStarts);
     }
 }
 
