@@ -158,11 +158,7 @@ void drawTextRange(SpriteBank& bank, const char* text, int32_t x, int32_t y, int
     int32_t h = 0;
     measureRange(m, text, {range.first, lineEnd(text, range.first, range.last)}, w, h);
     int32_t penX = anchoredX(x, w, anchor);
-    if ((anchor & kAnchorBottom) != 0) {
-        y -= h;
-    } else if ((anchor & kAnchorCentreY) != 0) {
-        y -= h >> 1;
-    }
+    y = anchoredY(y, h, anchor);
     for (int32_t i = range.first; i <= range.last; ++i) {
         const auto c = static_cast<uint8_t>(text[i]);
         if (escapeAt(text, i)) {
@@ -246,11 +242,7 @@ void drawWrappedText(SpriteBank& bank, const char* text, ConstWrapTable table, i
     }
     const uint32_t remembered = bank.colour;
     const int32_t step = FontMetrics(bank).lineStep;
-    if ((anchor & kAnchorBottom) != 0) {
-        y -= lines * step;
-    } else if ((anchor & kAnchorCentreY) != 0) {
-        y -= (lines * step - bank.lineSpacing) >> 1;
-    }
+    y = anchoredBlockY(y, lines, step, bank.lineSpacing, anchor);
     const int32_t length = static_cast<int32_t>(std::strlen(text));
     int32_t start = 0;
     for (int32_t k = 0; k < lines; ++k) {

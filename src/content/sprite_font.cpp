@@ -159,11 +159,7 @@ void drawSpriteText(Sprite& sprite, const char* text, int32_t x, int32_t y, int3
     int32_t h = 0;
     measureRange(sprite, text, {0, lineEnd(text, 0, range.last)}, w, h);
     int32_t penX = anchoredX(x, w, anchor);
-    if ((anchor & kAnchorBottom) != 0) {
-        y -= h;
-    } else if ((anchor & kAnchorCentreY) != 0) {
-        y -= h >> 1;
-    }
+    y = anchoredY(y, h, anchor);
     const int32_t space = spaceAdvance(sprite);
     for (int32_t i = 0; i <= range.last; ++i) {
         const auto c = static_cast<uint8_t>(text[i]);
@@ -206,11 +202,7 @@ int32_t drawSpriteWrappedText(Sprite& sprite, const char* text, ConstWrapTable t
         return table[0];
     }
     const int32_t step = drawingStep(sprite);
-    if ((anchor & kAnchorBottom) != 0) {
-        y -= lines * step;
-    } else if ((anchor & kAnchorCentreY) != 0) {
-        y -= (lines * step - sprite.lineSpacing) >> 1;
-    }
+    y = anchoredBlockY(y, lines, step, sprite.lineSpacing, anchor);
     const int32_t length = static_cast<int32_t>(std::strlen(text));
     int32_t start = 0;
     for (int32_t k = 0; k < lines; ++k) {

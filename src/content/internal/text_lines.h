@@ -44,4 +44,21 @@ inline int32_t anchoredX(int32_t x, int32_t width, int32_t anchor) {
     return (anchor & kAnchorCentreX) != 0 ? x - (width >> 1) : x;
 }
 
+// The top of a line `height` high anchored at y.
+inline int32_t anchoredY(int32_t y, int32_t height, int32_t anchor) {
+    if ((anchor & kAnchorBottom) != 0) {
+        return y - height;
+    }
+    return (anchor & kAnchorCentreY) != 0 ? y - (height >> 1) : y;
+}
+
+// The top of a block of `lines` lines `step` apart anchored at y: the last
+// line's spacing below it does not count towards its centre.
+inline int32_t anchoredBlockY(int32_t y, int32_t lines, int32_t step, int32_t lineSpacing, int32_t anchor) {
+    if ((anchor & kAnchorBottom) != 0) {
+        return y - lines * step;
+    }
+    return (anchor & kAnchorCentreY) != 0 ? y - ((lines * step - lineSpacing) >> 1) : y;
+}
+
 }  // namespace content
