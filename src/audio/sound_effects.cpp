@@ -5,8 +5,7 @@
 
 #include <cstdio>
 
-#include "core/game_app.h"
-#include "core/program.h"
+#include "base/program_folder.h"
 
 namespace audio {
 
@@ -31,41 +30,41 @@ void MusicPlayer::stopMusicPlayer() {
     isPlaying = false;
 }
 
-void playMusic(core::GameApp& app, int32_t track) {
-    if (track == app.musicTrack) {
+void playMusic(GameAudio& audio, int32_t track) {
+    if (track == audio.musicTrack) {
         return;
     }
-    app.musicTrack = -1;
-    if (app.musicPlayer) {
-        app.musicPlayer->stopMusicPlayer();
+    audio.musicTrack = -1;
+    if (audio.musicPlayer) {
+        audio.musicPlayer->stopMusicPlayer();
     }
-    app.musicPlaying = false;
-    if (track < 0 || track > 10 || !app.musicPlayer) {
+    audio.musicPlaying = false;
+    if (track < 0 || track > 10 || !audio.musicPlayer) {
         return;
     }
     char name[32];
     std::snprintf(name, sizeof name, "sound/m%d.wav", static_cast<int>(track));
-    app.musicPlayer->startFile(core::programPath(name), 500);
-    app.musicTrack = track;
-    app.musicPlaying = true;
+    audio.musicPlayer->startFile(base::programPath(name), 500);
+    audio.musicTrack = track;
+    audio.musicPlaying = true;
 }
 
-void stopMusic(core::GameApp& app) {
-    if (!app.musicPlaying) {
+void stopMusic(GameAudio& audio) {
+    if (!audio.musicPlaying) {
         return;
     }
-    app.musicTrack = -1;
-    if (app.musicPlayer) {
-        app.musicPlayer->stopMusicPlayer();
+    audio.musicTrack = -1;
+    if (audio.musicPlayer) {
+        audio.musicPlayer->stopMusicPlayer();
     }
-    app.musicPlaying = false;
+    audio.musicPlaying = false;
 }
 
-void setSoundEnabled(core::GameApp& app, bool on) {
-    app.soundOn = on;
+void setSoundEnabled(GameAudio& audio, bool on) {
+    audio.soundOn = on;
     if (!on) {
-        stopMusic(app);
-        app.soundEffects.stopAllEffects();
+        stopMusic(audio);
+        audio.soundEffects.stopAllEffects();
     }
 }
 

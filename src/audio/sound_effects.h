@@ -4,11 +4,8 @@
 // sample the game stays silent.
 
 #include <cstdint>
+#include <memory>
 #include <string>
-
-namespace core {
-class GameApp;
-}
 
 namespace audio {
 
@@ -41,9 +38,19 @@ private:
     bool isPlaying = false;
 };
 
-// Music by track number 0 to 10, kept in GameApp's musicTrack.
-void playMusic(core::GameApp& app, int32_t track);
-void stopMusic(core::GameApp& app);
-void setSoundEnabled(core::GameApp& app, bool on);
+// The game's sound as the application holds it: the effects, the music
+// player with the track it plays, and the sound switch.
+struct GameAudio {
+    SoundEffects soundEffects;
+    std::unique_ptr<MusicPlayer> musicPlayer;  // built with the application object
+    int32_t musicTrack = -1;                   // 0..10 playing, -1 none
+    bool musicPlaying = false;                 // a track is started
+    bool soundOn = false;
+};
+
+// Music by track number 0 to 10, kept in musicTrack.
+void playMusic(GameAudio& audio, int32_t track);
+void stopMusic(GameAudio& audio);
+void setSoundEnabled(GameAudio& audio, bool on);
 
 }  // namespace audio

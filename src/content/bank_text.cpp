@@ -191,18 +191,6 @@ void drawText(SpriteBank& bank, const char* text, int32_t x, int32_t y, int32_t 
     drawTextRange(bank, text, x, y, anchor, 0, static_cast<int32_t>(std::strlen(text)) - 1, flags);
 }
 
-void drawTextId(SpriteBank& bank, core::TextId id, int32_t x, int32_t y, int32_t anchor) {
-    if (id != core::kNoText) {
-        drawText(bank, core::getText(id), x, y, anchor, 0);
-    }
-}
-
-void drawCentredTextId(SpriteBank& bank, core::TextId id, int32_t x, int32_t y) {
-    if (id != core::kNoText) {
-        drawCentredLines(bank, core::getText(id), x, y);
-    }
-}
-
 void drawCentredLines(SpriteBank& bank, const char* text, int32_t x, int32_t y) {
     if (text == nullptr) {
         return;

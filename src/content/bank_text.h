@@ -9,7 +9,6 @@
 
 #include "content/sprite_font.h"
 #include "content/wrap_table.h"
-#include "core/text_manager.h"
 
 namespace content {
 
@@ -27,9 +26,6 @@ void drawTextRange(SpriteBank& bank, const char* text, int32_t x, int32_t y, int
                    int32_t last, uint32_t flags);
 // The whole text; nothing for an empty one.
 void drawText(SpriteBank& bank, const char* text, int32_t x, int32_t y, int32_t anchor, uint32_t flags);
-// The text of an identifier as getText gives it; nothing for kNoText.
-void drawTextId(SpriteBank& bank, core::TextId id, int32_t x, int32_t y, int32_t anchor);
-void drawCentredTextId(SpriteBank& bank, core::TextId id, int32_t x, int32_t y);
 // Each line centred on x, the last line's bottom on y.
 void drawCentredLines(SpriteBank& bank, const char* text, int32_t x, int32_t y);
 // Breaks a text into lines no wider than maxWidth where it can; spaces,

@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "content/blit_state.h"
-#include "core/display.h"
 
 namespace content {
 namespace {
@@ -21,8 +20,7 @@ DrawArea drawArea(const Canvas2D& canvas) {
     if (canvas.pixels == nullptr) {
         return {};
     }
-    const core::Display& d = core::display();
-    return {std::max(0, std::min(d.gameWidth, canvas.width)), std::max(0, std::min(d.gameHeight, canvas.height))};
+    return {std::max(0, canvas.width), std::max(0, canvas.height)};
 }
 
 // A rectangle clipped to columns 0..width - 1 and rows 0..height - 1.

@@ -9,8 +9,8 @@ namespace content {
 
 struct Canvas2D {
     uint16_t* pixels = nullptr;  // the RGB565 back buffer, not owned
-    int32_t width = 0;           // pixels per row; also the row pitch
-    int32_t height = 0;
+    int32_t width = 0;           // pixels per row; also the row pitch. The game screen's
+    int32_t height = 0;          // size in the layout in force.
     // Bounds the unblended indexed-image blits; right and bottom exclusive.
     // All six are 0 when the last clip asked for was empty.
     int32_t clipX0 = 0;
@@ -28,8 +28,8 @@ struct Canvas2D {
 // and leaves the blitter's window as it was.
 void setClipRect2D(Canvas2D& canvas, int32_t x, int32_t y, int32_t w, int32_t h);
 
-// The primitives clip against the game screen (and never reach past the
-// canvas), not against the canvas clip rectangle.
+// The primitives clip against the whole canvas (the game screen), not
+// against the canvas clip rectangle.
 void fillRect2D(Canvas2D& canvas, int32_t x, int32_t y, int32_t w, int32_t h);
 // Blends `colour` over the pixels by its alpha byte.
 void blendRect2D(Canvas2D& canvas, int32_t x, int32_t y, int32_t w, int32_t h);

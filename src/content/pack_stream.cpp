@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/program.h"
+#include "base/program_folder.h"
 
 namespace content {
 namespace {
@@ -14,11 +14,11 @@ constexpr int32_t kReadAlignment = 32;
 // zlib's memory comes through the hooks, so a pack opened inside a bulk
 // load takes it from the arena.
 voidpf packAlloc(voidpf, uInt items, uInt size) {
-    return core::allocZeroed(static_cast<size_t>(items) * static_cast<size_t>(size));
+    return base::allocZeroed(static_cast<size_t>(items) * static_cast<size_t>(size));
 }
 
 void packFree(voidpf, voidpf address) {
-    core::hookFree(address);
+    base::hookFree(address);
 }
 
 // Bytes of the file not yet delivered, counting what waits in the buffer.
@@ -70,7 +70,7 @@ RawFile* openRawFile(const char* name) {
     if (rf == nullptr) {
         return nullptr;
     }
-    const std::string path = core::programPath(name);
+    const std::string path = base::programPath(name);
     rf->file = std::fopen(path.c_str(), "rb");
     if (rf->file == nullptr) {
         delete rf;
@@ -87,7 +87,7 @@ RawFile* openRawFile(const char* name) {
     }
     rf->size = static_cast<int32_t>(size);
     rf->capacity = RawFile::kCapacity;
-    rf->buffer = static_cast<uint8_t*>(core::allocZeroed(RawFile::kCapacity));
+    rf->buffer = static_cast<uint8_t*>(base::allocZeroed(RawFile::kCapacity));
     if (rf->buffer == nullptr) {
         closeRawFile(rf);
         return nullptr;
@@ -150,7 +150,7 @@ void closeRawFile(RawFile* rf) {
     if (rf->file != nullptr) {
         std::fclose(rf->file);
     }
-    core::hookFree(rf->buffer);
+    base::hookFree(rf->buffer);
     delete rf;
 }
 

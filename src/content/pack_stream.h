@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 
 namespace content {
 
@@ -24,7 +24,7 @@ enum PackResult : int32_t {
 };
 
 // A buffered read-only file of the program folder.
-struct RawFile : core::HookAllocated {
+struct RawFile : base::HookAllocated {
     static constexpr int32_t kCapacity = 65536;
 
     int32_t size = 0;           // the file's length in bytes
@@ -50,7 +50,7 @@ void closeRawFileRef(RawFile*& rf);
 
 // One open pack. Also lives on the stack, around a file shared by several
 // streams (the entries of "textureslib2.bar").
-struct PackStream : core::HookAllocated {
+struct PackStream : base::HookAllocated {
     static constexpr int32_t kChunkSize = 10240;
 
     uint32_t position = 0;                  // decompressed bytes delivered since the start

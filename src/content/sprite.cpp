@@ -5,8 +5,7 @@
 
 #include "content/canvas2d.h"
 #include "content/internal/frame_records.h"
-#include "core/display.h"
-#include "core/game_app.h"
+#include "content/sprite_set.h"
 
 namespace content {
 namespace {
@@ -74,9 +73,8 @@ SpriteTable::~SpriteTable() {
 
 void initSprite(Sprite& sprite, Canvas2D* canvas, SpriteBlitState* blitState) {
     sprite = Sprite{};
-    const core::Display& d = core::display();
-    sprite.spriteClipX1 = d.gameWidth;
-    sprite.spriteClipY1 = d.gameHeight;
+    sprite.spriteClipX1 = canvas != nullptr ? canvas->width : 0;
+    sprite.spriteClipY1 = canvas != nullptr ? canvas->height : 0;
     sprite.canvas = canvas;
     sprite.blitState = blitState;
 }
@@ -84,28 +82,28 @@ void initSprite(Sprite& sprite, Canvas2D* canvas, SpriteBlitState* blitState) {
 void freeSprite(Sprite& sprite) {
     if (sprite.palettes != nullptr) {
         for (int32_t p = 0; p < sprite.paletteCount; ++p) {
-            core::freeArray(sprite.palettes[p]);
+            base::freeArray(sprite.palettes[p]);
         }
     }
     if (sprite.modulePixels != nullptr) {
         for (int32_t m = 0; m < sprite.moduleCount; ++m) {
-            core::freeArray(sprite.modulePixels[m]);
+            base::freeArray(sprite.modulePixels[m]);
         }
     }
-    core::freeArray(sprite.palettes);
-    core::freeArray(sprite.modulePixels);
-    core::freeArray(sprite.moduleSize);
-    core::freeArray(sprite.moduleIsColour);
-    core::freeArray(sprite.moduleColour);
-    core::freeArray(sprite.frameModuleCounts);
-    core::freeArray(sprite.frameFirst);
-    core::freeArray(sprite.frameRects);
-    core::freeArray(sprite.frameModules);
-    core::freeArray(sprite.animationFrameCounts);
-    core::freeArray(sprite.animationFirst);
-    core::freeArray(sprite.animationFrames);
-    core::freeArray(sprite.moduleDataSize);
-    core::freeArray(sprite.images);
+    base::freeArray(sprite.palettes);
+    base::freeArray(sprite.modulePixels);
+    base::freeArray(sprite.moduleSize);
+    base::freeArray(sprite.moduleIsColour);
+    base::freeArray(sprite.moduleColour);
+    base::freeArray(sprite.frameModuleCounts);
+    base::freeArray(sprite.frameFirst);
+    base::freeArray(sprite.frameRects);
+    base::freeArray(sprite.frameModules);
+    base::freeArray(sprite.animationFrameCounts);
+    base::freeArray(sprite.animationFirst);
+    base::freeArray(sprite.animationFrames);
+    base::freeArray(sprite.moduleDataSize);
+    base::freeArray(sprite.images);
     sprite.currentPalette = nullptr;
     sprite.moduleCount = 0;
     sprite.frameCount = 0;
@@ -117,11 +115,11 @@ void freeSprite(Sprite& sprite) {
     sprite.loaded = 0;
 }
 
-Sprite* loadedSprite(const core::GameApp& app, int32_t i) {
-    if (!app.sprites || i < 0 || i >= kSpriteCount) {
+Sprite* loadedSprite(const SpriteSet& set, int32_t i) {
+    if (!set.sprites || i < 0 || i >= kSpriteCount) {
         return nullptr;
     }
-    Sprite* sprite = app.sprites->sprites[i];
+    Sprite* sprite = set.sprites->sprites[i];
     return sprite != nullptr && sprite->loaded != 0 ? sprite : nullptr;
 }
 
@@ -163,8 +161,9 @@ void drawSpriteModule(Sprite& sprite, int32_t module, int32_t x, int32_t y, int3
     }
     const int32_t w = std::min(maxW, moduleWidth(sprite, module));
     const int32_t h = std::min(maxH, moduleHeight(sprite, module));
-    const core::Display& d = core::display();
-    if (w <= 0 || h <= 0 || int64_t{x} + w < 0 || int64_t{y} + h < 0 || x >= d.gameWidth || y >= d.gameHeight) {
+    const int32_t screenW = sprite.canvas != nullptr ? sprite.canvas->width : 0;
+    const int32_t screenH = sprite.canvas != nullptr ? sprite.canvas->height : 0;
+    if (w <= 0 || h <= 0 || int64_t{x} + w < 0 || int64_t{y} + h < 0 || x >= screenW || y >= screenH) {
         return;
     }
     if (sprite.moduleIsColour[module] != 0) {

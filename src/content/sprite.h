@@ -9,14 +9,12 @@
 #include <array>
 #include <cstdint>
 
+#include "base/alloc_hooks.h"
 #include "content/sprite_blit.h"
-#include "core/alloc_hooks.h"
-
-namespace core {
-class GameApp;
-}
 
 namespace content {
+
+struct SpriteSet;
 
 struct Canvas2D;
 struct PackStream;
@@ -24,7 +22,7 @@ struct PackStream;
 constexpr int32_t kSpriteCount = 55;
 constexpr const char* kSpritesFile = "sprites.bar";
 
-struct Sprite : core::HookAllocated {
+struct Sprite : base::HookAllocated {
     // The clipped module draw's rectangle, right and bottom exclusive; the
     // game screen after construction, changed by users.
     int32_t spriteClipX0 = 0;
@@ -61,8 +59,8 @@ struct Sprite : core::HookAllocated {
     SpriteBlitState* blitState = nullptr;  // the application's indexed-blitter state
 };
 
-// The application's sprites, made on the first load.
-struct SpriteTable : core::HookAllocated {
+// The sprites of a set, made on its first load.
+struct SpriteTable : base::HookAllocated {
     SpriteTable() = default;
     SpriteTable(const SpriteTable&) = delete;
     SpriteTable& operator=(const SpriteTable&) = delete;
@@ -102,7 +100,7 @@ enum SpriteBanksResult : int32_t {
 
 // Loads every sprite whose need byte is set and frees every one whose need
 // byte is clear. The second value of the callers is not used.
-int32_t loadSpriteBanks(core::GameApp& app, int32_t unused = 1);
+int32_t loadSpriteBanks(SpriteSet& set, int32_t unused = 1);
 
 // Clears the sprite and binds it to a canvas and blitter state.
 void initSprite(Sprite& sprite, Canvas2D* canvas, SpriteBlitState* blitState);
@@ -110,8 +108,8 @@ void initSprite(Sprite& sprite, Canvas2D* canvas, SpriteBlitState* blitState);
 int32_t loadSprite(Sprite& sprite, PackStream& ps, int32_t index);
 void freeSprite(Sprite& sprite);
 
-// The sprite i of the application when it is loaded, else null.
-Sprite* loadedSprite(const core::GameApp& app, int32_t i);
+// The sprite i of the set when it is loaded, else null.
+Sprite* loadedSprite(const SpriteSet& set, int32_t i);
 
 // Draws record `index` of `frame` at (x, y).
 void drawSpriteFrame(Sprite& sprite, int32_t frame, int32_t index, int32_t x, int32_t y, uint32_t flags);

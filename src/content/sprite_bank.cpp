@@ -4,8 +4,8 @@
 
 #include "content/blit_state.h"
 #include "content/internal/frame_records.h"
+#include "content/sprite_set.h"
 #include "content/texture_library2.h"
-#include "core/game_app.h"
 #include "render/render_context.h"
 
 namespace content {
@@ -32,18 +32,18 @@ SpriteBankTable::~SpriteBankTable() {
 }
 
 void freeSpriteBank(SpriteBank& bank) {
-    core::freeArray(bank.moduleWidth);
-    core::freeArray(bank.moduleHeight);
-    core::freeArray(bank.moduleU);
-    core::freeArray(bank.moduleV);
-    core::freeArray(bank.moduleUSize);
-    core::freeArray(bank.moduleVSize);
-    core::freeArray(bank.frameModuleCounts);
-    core::freeArray(bank.frameFirst);
-    core::freeArray(bank.frameModules);
-    core::freeArray(bank.animationFrameCounts);
-    core::freeArray(bank.animationFirst);
-    core::freeArray(bank.animationFrames);
+    base::freeArray(bank.moduleWidth);
+    base::freeArray(bank.moduleHeight);
+    base::freeArray(bank.moduleU);
+    base::freeArray(bank.moduleV);
+    base::freeArray(bank.moduleUSize);
+    base::freeArray(bank.moduleVSize);
+    base::freeArray(bank.frameModuleCounts);
+    base::freeArray(bank.frameFirst);
+    base::freeArray(bank.frameModules);
+    base::freeArray(bank.animationFrameCounts);
+    base::freeArray(bank.animationFirst);
+    base::freeArray(bank.animationFrames);
     bank.moduleCount = 0;
     bank.frameCount = 0;
     bank.frameModuleTotal = 0;
@@ -52,11 +52,11 @@ void freeSpriteBank(SpriteBank& bank) {
     bank.loaded = 0;
 }
 
-SpriteBank* loadedBank(const core::GameApp& app, int32_t i) {
-    if (!app.spriteBanks || i < 0 || i >= kSpriteBankCount) {
+SpriteBank* loadedBank(const SpriteSet& set, int32_t i) {
+    if (!set.spriteBanks || i < 0 || i >= kSpriteBankCount) {
         return nullptr;
     }
-    SpriteBank* bank = app.spriteBanks->banks[i];
+    SpriteBank* bank = set.spriteBanks->banks[i];
     return bank != nullptr && bank->loaded != 0 ? bank : nullptr;
 }
 

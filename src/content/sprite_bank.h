@@ -8,13 +8,11 @@
 #include <array>
 #include <cstdint>
 
-#include "core/alloc_hooks.h"
-
-namespace core {
-class GameApp;
-}
+#include "base/alloc_hooks.h"
 
 namespace content {
+
+struct SpriteSet;
 
 struct PackStream;
 
@@ -22,7 +20,7 @@ constexpr int32_t kSpriteBankCount = 44;
 constexpr const char* kSpriteBanksFile = "sprites2.bar";
 constexpr uint32_t kNoTint = 0xFFFFFFFF;
 
-struct SpriteBank : core::HookAllocated {
+struct SpriteBank : base::HookAllocated {
     int32_t moduleCount = 0;
     uint16_t* moduleWidth = nullptr;  // pixels
     uint16_t* moduleHeight = nullptr;
@@ -56,8 +54,8 @@ struct SpriteBank : core::HookAllocated {
     uint8_t loaded = 0;  // 1 after a complete load; nothing is drawn before
 };
 
-// The application's sprite banks, made on the first load.
-struct SpriteBankTable : core::HookAllocated {
+// The sprite banks of a set, made on its first load.
+struct SpriteBankTable : base::HookAllocated {
     SpriteBankTable() = default;
     SpriteBankTable(const SpriteBankTable&) = delete;
     SpriteBankTable& operator=(const SpriteBankTable&) = delete;
@@ -91,14 +89,14 @@ enum SpriteBanksLoadResult : int32_t {
 // Loads every bank whose need byte is set, frees every one whose need byte
 // is clear and brings the sprite textures in line. The second value of the
 // callers is not used.
-int32_t loadSprites2Banks(core::GameApp& app, int32_t unused = 1);
+int32_t loadSprites2Banks(SpriteSet& set, int32_t unused = 1);
 void freeSpriteBank(SpriteBank& bank);
 int32_t loadBankModules(SpriteBank& bank, PackStream& ps);
 int32_t loadBankFrames(SpriteBank& bank, PackStream& ps);
 int32_t loadBankAnimations(SpriteBank& bank, PackStream& ps);
 
-// The bank i of the application when it is loaded, else null.
-SpriteBank* loadedBank(const core::GameApp& app, int32_t i);
+// The bank i of the set when it is loaded, else null.
+SpriteBank* loadedBank(const SpriteSet& set, int32_t i);
 
 // Left, top, right and bottom (exclusive) of all modules of a frame placed
 // at (x, y); a frame without modules gives an empty rectangle at

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "base/debug_log.h"
 #include "content/internal/entry_reader.h"
 #include "content/internal/frame_records.h"
 #include "content/pack_stream.h"
 #include "content/sprite_bank.h"
+#include "content/sprite_set.h"
 #include "content/texture_library2.h"
-#include "core/debug_log.h"
-#include "core/game_app.h"
 
 namespace content {
 namespace {
@@ -49,12 +49,12 @@ int32_t loadBankModules(SpriteBank& bank, PackStream& ps) {
         return kBankBadModules;
     }
     bank.moduleCount = count;
-    bank.moduleWidth = core::allocArray<uint16_t>(count);
-    bank.moduleHeight = core::allocArray<uint16_t>(count);
-    bank.moduleU = core::allocArray<float>(count);
-    bank.moduleV = core::allocArray<float>(count);
-    bank.moduleUSize = core::allocArray<float>(count);
-    bank.moduleVSize = core::allocArray<float>(count);
+    bank.moduleWidth = base::allocArray<uint16_t>(count);
+    bank.moduleHeight = base::allocArray<uint16_t>(count);
+    bank.moduleU = base::allocArray<float>(count);
+    bank.moduleV = base::allocArray<float>(count);
+    bank.moduleUSize = base::allocArray<float>(count);
+    bank.moduleVSize = base::allocArray<float>(count);
     if (bank.moduleWidth == nullptr || bank.moduleHeight == nullptr || bank.moduleU == nullptr ||
         bank.moduleV == nullptr || bank.moduleUSize == nullptr || bank.moduleVSize == nullptr) {
         return kBankBadModules;
@@ -87,7 +87,7 @@ int32_t loadBankFrames(SpriteBank& bank, PackStream& ps) {
         return kBankBadFrameModules;
     }
     bank.frameModuleTotal = total;
-    bank.frameModules = core::allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
+    bank.frameModules = base::allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
     if ((total > 0 && bank.frameModules == nullptr) || !in.bytes(bank.frameModules, total * kFrameModuleBytes)) {
         return kBankBadFrameModules;
     }
@@ -96,11 +96,11 @@ int32_t loadBankFrames(SpriteBank& bank, PackStream& ps) {
         return kBankBadFrameCounts;
     }
     bank.frameCount = count;
-    bank.frameModuleCounts = core::allocArray<uint8_t>(count);
+    bank.frameModuleCounts = base::allocArray<uint8_t>(count);
     if (count > 0 && bank.frameModuleCounts == nullptr) {
         return kBankBadFrameCounts;
     }
-    bank.frameFirst = core::allocArray<uint16_t>(count);
+    bank.frameFirst = base::allocArray<uint16_t>(count);
     if (count > 0 && bank.frameFirst == nullptr) {
         return kBankBadFrameFirsts;
     }
@@ -125,7 +125,7 @@ int32_t loadBankAnimations(SpriteBank& bank, PackStream& ps) {
         return kBankBadAnimationFrames;
     }
     bank.animationFrameTotal = total;
-    bank.animationFrames = core::allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
+    bank.animationFrames = base::allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
     if ((total > 0 && bank.animationFrames == nullptr) ||
         !in.bytes(bank.animationFrames, total * kAnimationFrameBytes)) {
         return kBankBadAnimationFrames;
@@ -135,11 +135,11 @@ int32_t loadBankAnimations(SpriteBank& bank, PackStream& ps) {
         return kBankBadAnimationCounts;
     }
     bank.animationCount = count;
-    bank.animationFrameCounts = core::allocArray<uint8_t>(count);
+    bank.animationFrameCounts = base::allocArray<uint8_t>(count);
     if (count > 0 && bank.animationFrameCounts == nullptr) {
         return kBankBadAnimationCounts;
     }
-    bank.animationFirst = core::allocArray<uint16_t>(count);
+    bank.animationFirst = base::allocArray<uint16_t>(count);
     if (count > 0 && bank.animationFirst == nullptr) {
         return kBankBadAnimationFirsts;
     }
@@ -154,40 +154,40 @@ int32_t loadBankAnimations(SpriteBank& bank, PackStream& ps) {
                                                                                          : kBankBadAnimationFirsts;
 }
 
-int32_t loadSprites2Banks(core::GameApp& app, int32_t) {
+int32_t loadSprites2Banks(SpriteSet& set, int32_t) {
     TextureLibrary2* lib = textureLibrary2();
-    if (app.spriteBanks) {
+    if (set.spriteBanks) {
         bool missing = false;
         for (int32_t i = 0; i < kSpriteBankCount; ++i) {
-            SpriteBank*& bank = app.spriteBanks->banks[i];
-            if (app.spriteBankNeeded[i] == 0) {
+            SpriteBank*& bank = set.spriteBanks->banks[i];
+            if (set.spriteBankNeeded[i] == 0) {
                 dropBank(bank, lib, i);
             }
-            missing = missing || (app.spriteBankNeeded[i] != 0 && bank == nullptr);
+            missing = missing || (set.spriteBankNeeded[i] != 0 && bank == nullptr);
         }
         if (!missing) {
             if (lib != nullptr && loadAllTextures2(*lib) < 0) {
-                core::debugLog("loadSprites2Banks: a texture of %s did not load\n", kTextureSet2File);
+                base::debugLog("loadSprites2Banks: a texture of %s did not load\n", kTextureSet2File);
             }
             return kBanksOk;
         }
     }
     PackStream* ps = openPack(kSpriteBanksFile);
-    if (ps == nullptr || readPackIndex(app.spriteBankIndex, ps) != kPackOk ||
-        app.spriteBankIndex.count != kSpriteBankCount) {
+    if (ps == nullptr || readPackIndex(set.spriteBankIndex, ps) != kPackOk ||
+        set.spriteBankIndex.count != kSpriteBankCount) {
         closePack(ps);
         return kBanksBadPack;
     }
-    if (!app.spriteBanks) {
-        app.spriteBanks.reset(new SpriteBankTable());
-        if (!app.spriteBanks) {
+    if (!set.spriteBanks) {
+        set.spriteBanks.reset(new SpriteBankTable());
+        if (!set.spriteBanks) {
             closePack(ps);
             return kBanksNoTable;
         }
     }
     for (int32_t i = 0; i < kSpriteBankCount; ++i) {
-        SpriteBank*& bank = app.spriteBanks->banks[i];
-        if (app.spriteBankNeeded[i] == 0) {
+        SpriteBank*& bank = set.spriteBanks->banks[i];
+        if (set.spriteBankNeeded[i] == 0) {
             dropBank(bank, lib, i);
             continue;
         }
@@ -207,10 +207,10 @@ int32_t loadSprites2Banks(core::GameApp& app, int32_t) {
         bank->textureWidth = 1 << (sizeByte & 15);
         bank->textureHeight = 1 << (sizeByte >> 4);
         int32_t result = kBankReadOk;
-        const bool read = seekPack(*ps, app.spriteBankIndex.offset[i]) == kPackOk && readBank(*bank, *ps, result);
+        const bool read = seekPack(*ps, set.spriteBankIndex.offset[i]) == kPackOk && readBank(*bank, *ps, result);
         // bounded: a bank that reads past its entry has misread it
-        if (!read || ps->position > app.spriteBankIndex.offset[i + 1]) {
-            core::debugLog("loadSprites2Banks: bank %d of %s is damaged (%d)\n", i, kSpriteBanksFile, result);
+        if (!read || ps->position > set.spriteBankIndex.offset[i + 1]) {
+            base::debugLog("loadSprites2Banks: bank %d of %s is damaged (%d)\n", i, kSpriteBanksFile, result);
             // The half-read bank is dropped, so nothing draws from it and the
             // next load tries it again.
             dropBank(bank, lib, i);
@@ -221,7 +221,7 @@ int32_t loadSprites2Banks(core::GameApp& app, int32_t) {
     }
     closePack(ps);
     if (lib != nullptr && loadAllTextures2(*lib) < 0) {
-        core::debugLog("loadSprites2Banks: a texture of %s did not load\n", kTextureSet2File);
+        base::debugLog("loadSprites2Banks: a texture of %s did not load\n", kTextureSet2File);
     }
     return kBanksOk;
 }

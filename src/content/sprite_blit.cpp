@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "content/canvas2d.h"
-#include "core/display.h"
 
 namespace content {
 namespace {
@@ -159,7 +158,7 @@ void blitUnblended(SpriteBlitState& state, const SpriteImage& image, int32_t src
 void selectSpriteBlitter(SpriteBlitState& state, SpriteImage& image, uint32_t flags) {
     state.alphaLevel = 15;
     state.alphaInverse = 31 - state.alphaLevel;
-    state.destPitchBytes = 2 * core::display().gameWidth;
+    state.destPitchBytes = state.canvas != nullptr ? 2 * state.canvas->width : 0;
     const int32_t level = static_cast<int32_t>((flags & kSpriteAlphaMask) >> kSpriteAlphaShift);
     const bool keyChoice = (flags & kSpriteKeyChoice) != 0;
     if (level == 0) {
@@ -210,11 +209,11 @@ void blitImageAlpha(SpriteBlitState& state, const SpriteImage& image, int32_t sr
         return;
     }
     // The blended blit clips to the game screen, not to the canvas clip.
-    const core::Display& d = core::display();
     Window window;
     std::ptrdiff_t pitch = 0;
     Walk walk;
-    const Window screen{0, 0, d.gameWidth, state.canvas != nullptr ? std::min(d.gameHeight, state.canvas->height) : 0};
+    const Window screen{0, 0, state.canvas != nullptr ? state.canvas->width : 0,
+                        state.canvas != nullptr ? state.canvas->height : 0};
     if (!targetWindow(state, screen, window, pitch) ||
         !setUpWalk(image, srcX, srcY, w, h, dstX, dstY, flags & (kSpriteMirrorX | kSpriteMirrorY), window, pitch,
                    state.destPixels, walk)) {

@@ -142,14 +142,6 @@ void measureSpriteText(const Sprite& sprite, const char* text, int32_t* w, int32
     }
 }
 
-void measureSpriteTextId(const Sprite& sprite, core::TextId id, int32_t* w, int32_t* h) {
-    if (id == core::kNoText) {
-        return;
-    }
-    const char* text = core::getText(id);
-    measureSpriteText(sprite, text, w, h, 0, text != nullptr ? static_cast<int32_t>(std::strlen(text)) - 1 : 0);
-}
-
 void drawSpriteText(Sprite& sprite, const char* text, int32_t x, int32_t y, int32_t anchor, int32_t last) {
     const TextRange range = clampTextRange(text, 0, last);
     if (range.last < range.first) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "content/wrap_table.h"
-#include "core/text_manager.h"
 
 namespace content {
 
@@ -28,8 +27,6 @@ int32_t spriteGlyphForChar(const Sprite& sprite, uint8_t c);
 // Width and height of bytes first..last (inclusive, clamped to the text);
 // either output may be null.
 void measureSpriteText(const Sprite& sprite, const char* text, int32_t* w, int32_t* h, int32_t first, int32_t last);
-// The same for the text of an identifier; nothing for kNoText.
-void measureSpriteTextId(const Sprite& sprite, core::TextId id, int32_t* w, int32_t* h);
 // Draws bytes 0..last at (x, y) by the anchor.
 void drawSpriteText(Sprite& sprite, const char* text, int32_t x, int32_t y, int32_t anchor, int32_t last);
 // Breaks a text into lines no wider than maxWidth where it can.

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "base/debug_log.h"
 #include "content/internal/entry_reader.h"
 #include "content/internal/frame_records.h"
 #include "content/pack_stream.h"
 #include "content/sprite.h"
-#include "core/debug_log.h"
-#include "core/game_app.h"
+#include "content/sprite_set.h"
 
 namespace content {
 namespace {
@@ -26,9 +26,9 @@ int32_t readModules(Sprite& s, EntryReader& in) {
     if (count == 0) {
         return kSpriteOk;  // a sprite without modules fails with its pixels
     }
-    s.moduleSize = core::allocArray<uint8_t>(2 * int64_t{count});
-    s.moduleIsColour = core::allocArray<uint8_t>(count);
-    s.moduleColour = core::allocArray<uint32_t>(count);
+    s.moduleSize = base::allocArray<uint8_t>(2 * int64_t{count});
+    s.moduleIsColour = base::allocArray<uint8_t>(count);
+    s.moduleColour = base::allocArray<uint32_t>(count);
     if (s.moduleSize == nullptr || s.moduleIsColour == nullptr || s.moduleColour == nullptr) {
         return kSpriteBadModules;
     }
@@ -52,7 +52,7 @@ int32_t readFrames(Sprite& s, EntryReader& in) {
         return kSpriteBadFrameModules;
     }
     s.frameModuleTotal = total;
-    s.frameModules = core::allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
+    s.frameModules = base::allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
     if ((total > 0 && s.frameModules == nullptr) || !in.bytes(s.frameModules, total * kFrameModuleBytes)) {
         return kSpriteBadFrameModules;
     }
@@ -61,15 +61,15 @@ int32_t readFrames(Sprite& s, EntryReader& in) {
         return kSpriteBadFrameCounts;
     }
     s.frameCount = count;
-    s.frameModuleCounts = core::allocArray<uint8_t>(count);
+    s.frameModuleCounts = base::allocArray<uint8_t>(count);
     if (count > 0 && s.frameModuleCounts == nullptr) {
         return kSpriteBadFrameCounts;
     }
-    s.frameFirst = core::allocArray<uint16_t>(count);
+    s.frameFirst = base::allocArray<uint16_t>(count);
     if (count > 0 && s.frameFirst == nullptr) {
         return kSpriteBadFrameFirsts;
     }
-    s.frameRects = core::allocArray<uint8_t>(4 * int64_t{count});
+    s.frameRects = base::allocArray<uint8_t>(4 * int64_t{count});
     if (count > 0 && s.frameRects == nullptr) {
         return kSpriteBadFrameRects;
     }
@@ -95,7 +95,7 @@ int32_t readAnimations(Sprite& s, EntryReader& in) {
         return kSpriteBadAnimationFrames;
     }
     s.animationFrameTotal = total;
-    s.animationFrames = core::allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
+    s.animationFrames = base::allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
     if ((total > 0 && s.animationFrames == nullptr) || !in.bytes(s.animationFrames, total * kAnimationFrameBytes)) {
         return kSpriteBadAnimationFrames;
     }
@@ -104,11 +104,11 @@ int32_t readAnimations(Sprite& s, EntryReader& in) {
         return kSpriteBadAnimationCounts;
     }
     s.animationCount = count;
-    s.animationFrameCounts = core::allocArray<uint8_t>(count);
+    s.animationFrameCounts = base::allocArray<uint8_t>(count);
     if (count > 0 && s.animationFrameCounts == nullptr) {
         return kSpriteBadAnimationCounts;
     }
-    s.animationFirst = core::allocArray<uint16_t>(count);
+    s.animationFirst = base::allocArray<uint16_t>(count);
     if (count > 0 && s.animationFirst == nullptr) {
         return kSpriteBadAnimationFirsts;
     }
@@ -131,13 +131,13 @@ int32_t readPalettes(Sprite& s, EntryReader& in) {
         return kSpriteBadPaletteFormat;
     }
     s.paletteSize = size == 0 ? 256 : size;
-    s.palettes = core::allocArray<uint16_t*>(count);
+    s.palettes = base::allocArray<uint16_t*>(count);
     if (count > 0 && s.palettes == nullptr) {
         return kSpriteBadPalettes;
     }
     s.paletteCount = count;
     for (int32_t p = 0; p < count; ++p) {
-        s.palettes[p] = core::allocArray<uint16_t>(s.paletteSize);
+        s.palettes[p] = base::allocArray<uint16_t>(s.paletteSize);
         if (s.palettes[p] == nullptr) {
             return kSpriteBadPalettes;
         }
@@ -158,12 +158,12 @@ int32_t readPixels(Sprite& s, EntryReader& in) {
     if (s.moduleCount == 0 || s.moduleSize == nullptr) {
         return kSpriteNoPixels;
     }
-    s.modulePixels = core::allocArray<uint8_t*>(s.moduleCount);
-    s.moduleDataSize = core::allocArray<uint16_t>(s.moduleCount);
+    s.modulePixels = base::allocArray<uint8_t*>(s.moduleCount);
+    s.moduleDataSize = base::allocArray<uint16_t>(s.moduleCount);
     if (s.modulePixels == nullptr || s.moduleDataSize == nullptr) {
         return kSpriteNoPixels;
     }
-    s.images = core::allocArray<SpriteImage>(s.moduleCount);
+    s.images = base::allocArray<SpriteImage>(s.moduleCount);
     if (s.images == nullptr) {
         return kSpriteNoImages;
     }
@@ -180,7 +180,7 @@ int32_t readPixels(Sprite& s, EntryReader& in) {
         if (size == 0) {
             continue;
         }
-        uint8_t* pixels = core::allocArray<uint8_t>(size);
+        uint8_t* pixels = base::allocArray<uint8_t>(size);
         if (pixels == nullptr) {
             return kSpriteNoPixels;
         }
@@ -235,35 +235,35 @@ int32_t loadSprite(Sprite& sprite, PackStream& ps, int32_t) {
     return result;
 }
 
-int32_t loadSpriteBanks(core::GameApp& app, int32_t) {
-    if (app.sprites) {
+int32_t loadSpriteBanks(SpriteSet& set, int32_t) {
+    if (set.sprites) {
         bool missing = false;
         for (int32_t i = 0; i < kSpriteCount; ++i) {
-            Sprite*& sprite = app.sprites->sprites[i];
-            if (app.spriteNeeded[i] == 0 && sprite != nullptr) {
+            Sprite*& sprite = set.sprites->sprites[i];
+            if (set.spriteNeeded[i] == 0 && sprite != nullptr) {
                 dropSprite(sprite);
             }
-            missing = missing || (app.spriteNeeded[i] != 0 && sprite == nullptr);
+            missing = missing || (set.spriteNeeded[i] != 0 && sprite == nullptr);
         }
         if (!missing) {
             return kSpritesOk;
         }
     }
     PackStream* ps = openPack(kSpritesFile);
-    if (ps == nullptr || readPackIndex(app.spriteIndex, ps) != kPackOk || app.spriteIndex.count != kSpriteCount) {
+    if (ps == nullptr || readPackIndex(set.spriteIndex, ps) != kPackOk || set.spriteIndex.count != kSpriteCount) {
         closePack(ps);
         return kSpritesBadPack;
     }
-    if (!app.sprites) {
-        app.sprites.reset(new SpriteTable());
-        if (!app.sprites) {
+    if (!set.sprites) {
+        set.sprites.reset(new SpriteTable());
+        if (!set.sprites) {
             closePack(ps);
             return kSpritesNoTable;
         }
     }
     for (int32_t i = 0; i < kSpriteCount; ++i) {
-        Sprite*& slot = app.sprites->sprites[i];
-        if (app.spriteNeeded[i] == 0) {
+        Sprite*& slot = set.sprites->sprites[i];
+        if (set.spriteNeeded[i] == 0) {
             if (slot != nullptr) {
                 dropSprite(slot);
             }
@@ -277,13 +277,13 @@ int32_t loadSpriteBanks(core::GameApp& app, int32_t) {
             closePack(ps);
             return kSpritesNoSprite;
         }
-        initSprite(*slot, &app.canvas, app.spriteBlitState.get());
-        const uint32_t begin = app.spriteIndex.offset[i];
-        const uint32_t end = app.spriteIndex.offset[i + 1];
+        initSprite(*slot, &set.canvas, set.spriteBlitState.get());
+        const uint32_t begin = set.spriteIndex.offset[i];
+        const uint32_t end = set.spriteIndex.offset[i + 1];
         const int32_t result = seekPack(*ps, begin) == kPackOk ? loadSprite(*slot, *ps, i) : kSpriteBadModules;
         // bounded: a sprite that reads past its entry has misread it
         if (result != kSpriteOk || ps->position > end) {
-            core::debugLog("loadSpriteBanks: sprite %d of %s is damaged (%d)\n", i, kSpritesFile, result);
+            base::debugLog("loadSpriteBanks: sprite %d of %s is damaged (%d)\n", i, kSpritesFile, result);
             // The half-read sprite is dropped, so nothing draws from it and
             // the next load tries it again.
             dropSprite(slot);

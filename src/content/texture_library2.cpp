@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/debug_log.h"
 #include "content/internal/entry_reader.h"
 #include "content/pack_stream.h"
-#include "core/debug_log.h"
 #include "render/render_context.h"
 #include "render/texture.h"
 #include "render/texture_pool.h"
@@ -49,7 +49,7 @@ void releaseLibrary(TextureLibrary2& lib) {
     }
     for (void* array : {static_cast<void*>(lib.textures), static_cast<void*>(lib.offsets), static_cast<void*>(lib.ids),
                         static_cast<void*>(lib.wanted), static_cast<void*>(lib.sizeBits)}) {
-        core::hookFree(array);
+        base::hookFree(array);
     }
     lib.textures = nullptr;
     lib.offsets = nullptr;
@@ -66,13 +66,13 @@ bool uploadPixels(SpriteTexture& texture, const uint8_t* rgba, bool opaque) {
     if (context == nullptr) {
         return false;
     }
-    auto* names = static_cast<uint32_t*>(core::allocZeroed(sizeof(uint32_t)));
+    auto* names = static_cast<uint32_t*>(base::allocZeroed(sizeof(uint32_t)));
     if (names == nullptr) {
         return false;
     }
     render::genTextures(*context, 1, names);
     if (names[0] == 0) {
-        core::hookFree(names);
+        base::hookFree(names);
         return false;  // every texture name is in use
     }
     render::bindTexture(*context, 0, names[0]);
@@ -83,7 +83,7 @@ bool uploadPixels(SpriteTexture& texture, const uint8_t* rgba, bool opaque) {
         if (object != nullptr) {
             render::releaseTextureMemory(*object);
         }
-        core::hookFree(names);
+        base::hookFree(names);
         return false;
     }
     object->width = static_cast<uint32_t>(texture.width);
@@ -116,8 +116,8 @@ bool readAndUpload(SpriteTexture& texture, EntryReader& in, bool opaque) {
     }
     texture.dataSize = static_cast<int32_t>(std::min<uint64_t>(dataSize, INT32_MAX));
     const size_t bytes = static_cast<size_t>(pixels * 4);
-    auto* asRead = static_cast<uint8_t*>(core::allocZeroed(bytes));
-    auto* upright = static_cast<uint8_t*>(core::allocZeroed(bytes));
+    auto* asRead = static_cast<uint8_t*>(base::allocZeroed(bytes));
+    auto* upright = static_cast<uint8_t*>(base::allocZeroed(bytes));
     bool ok = asRead != nullptr && upright != nullptr && in.bytes(asRead, static_cast<int32_t>(bytes));
     if (ok) {
         const size_t rowBytes = static_cast<size_t>(texture.width) * 4;
@@ -127,8 +127,8 @@ bool readAndUpload(SpriteTexture& texture, EntryReader& in, bool opaque) {
         }
         ok = uploadPixels(texture, upright, opaque);
     }
-    core::hookFree(asRead);
-    core::hookFree(upright);
+    base::hookFree(asRead);
+    base::hookFree(upright);
     return ok;
 }
 
@@ -174,23 +174,23 @@ int32_t loadTextureLibrary2(TextureLibrary2& lib, const char*) {
         return fail(kTextures2BadIndex);
     }
     const int32_t count = n - 1;
-    lib.offsets = core::allocArray<uint32_t>(n);
+    lib.offsets = base::allocArray<uint32_t>(n);
     if (lib.offsets == nullptr) {
         return fail(kTextures2NoOffsets);
     }
-    lib.wanted = core::allocArray<uint8_t>(n);
+    lib.wanted = base::allocArray<uint8_t>(n);
     if (lib.wanted == nullptr) {
         return fail(kTextures2NoWanted);
     }
-    lib.ids = core::allocArray<uint16_t>(n);
+    lib.ids = base::allocArray<uint16_t>(n);
     if (lib.ids == nullptr) {
         return fail(kTextures2NoIds);
     }
-    lib.textures = core::allocArray<SpriteTexture*>(count);
+    lib.textures = base::allocArray<SpriteTexture*>(count);
     if (lib.textures == nullptr) {
         return fail(kTextures2NoRecords);
     }
-    lib.sizeBits = core::allocArray<uint8_t>(count);
+    lib.sizeBits = base::allocArray<uint8_t>(count);
     if (lib.sizeBits == nullptr) {
         return fail(kTextures2NoSizeBits);
     }
@@ -279,7 +279,7 @@ int32_t loadTexture2(TextureLibrary2& lib, int32_t i) {
     if (!ok) {
         // The record stays as read and draws nothing; the file closes, so
         // the rest of this pass reports kTexture2NotOpen.
-        core::debugLog("loadTexture2: entry %d of %s is damaged\n", i, kTextureSet2File);
+        base::debugLog("loadTexture2: entry %d of %s is damaged\n", i, kTextureSet2File);
         closeRawFileRef(lib.file);
         return kTexture2BadData;
     }
@@ -293,7 +293,7 @@ void releaseTexture2(SpriteTexture& texture) {
             render::releaseTextureMemory(render::textureSlot(*context, texture.names[k]));
         }
     }
-    core::freeArray(texture.names);
+    base::freeArray(texture.names);
     texture.nameCount = 0;
 }
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 
 namespace content {
 
@@ -25,7 +25,7 @@ constexpr bool isPixellessTextureCode(int32_t code) {
 }
 
 // One loaded texture.
-struct SpriteTexture : core::HookAllocated {
+struct SpriteTexture : base::HookAllocated {
     int32_t width = 0;
     int32_t height = 0;
     int32_t formatCode = 0;
@@ -36,7 +36,7 @@ struct SpriteTexture : core::HookAllocated {
     int32_t id = -1;            // -1 for the empty record
 };
 
-class TextureLibrary2 : public core::HookAllocated {
+class TextureLibrary2 : public base::HookAllocated {
 public:
     TextureLibrary2() = default;
     TextureLibrary2(const TextureLibrary2&) = delete;

@@ -2,13 +2,13 @@
 // menus need, then the first screen.
 
 #include "audio/sound_effects.h"
+#include "base/debug_log.h"
+#include "base/random.h"
 #include "content/sprite_bank.h"
 #include "core/boot_states.h"
 #include "core/car_models.h"
-#include "core/debug_log.h"
 #include "core/game_app.h"
 #include "core/loading_states.h"
-#include "core/random.h"
 #include "core/settings.h"
 #include "core/sprite_needs.h"
 #include "menus/career.h"
@@ -24,7 +24,7 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 // The font settings of a loaded bank whose line-break setting is mode 0.
 content::SpriteBank* modeZeroFont(GameApp& app, int32_t bank) {
-    content::SpriteBank* font = content::loadedBank(app, bank);
+    content::SpriteBank* font = content::loadedBank(app.spriteSet, bank);
     return font != nullptr && font->breakMode == 0 ? font : nullptr;
 }
 
@@ -57,12 +57,12 @@ void loadWantedTextures() {
         return;
     }
     if (const int32_t opened = lib->openTextureStream(); opened < 0) {
-        debugLog("BootLoadingState: the texture library did not open (%d); the menus go on without it\n", opened);
+        base::debugLog("BootLoadingState: the texture library did not open (%d); the menus go on without it\n", opened);
         return;
     }
     for (int32_t i = 0; i < lib->count; ++i) {
         if (const int32_t result = lib->loadTextureEntry(i); result < 0) {
-            debugLog("BootLoadingState: texture %d did not load (%d); the rest are skipped\n", i, result);
+            base::debugLog("BootLoadingState: texture %d did not load (%d); the rest are skipped\n", i, result);
             break;
         }
     }
@@ -79,7 +79,7 @@ bool soundEffectStepDone(int32_t loaderResult, int32_t& calls) {
     // bounded: a loader that cannot finish (a missing or damaged archive)
     // would hold the boot here for good
     if (calls > audio::kEffectCount) {
-        debugLog("BootLoadingState: the sound effects did not load; the game goes on without them\n");
+        base::debugLog("BootLoadingState: the sound effects did not load; the game goes on without them\n");
         return true;
     }
     return false;
@@ -103,7 +103,7 @@ void BootLoadingState::update() {
         return;
     }
     if (step == kSoundStep) {
-        if (soundEffectStepDone(app.soundEffects.loadNextSoundEffect(), soundCalls)) {
+        if (soundEffectStepDone(app.audio.soundEffects.loadNextSoundEffect(), soundCalls)) {
             ++step;
         }
         return;
@@ -116,8 +116,8 @@ void BootLoadingState::runStep(int32_t bootStep) {
     switch (bootStep) {
         case 0:
             app.menuOverRace = false;
-            app.fixedGridSlots = 1;
-            app.raceTrack = 1;
+            app.raceSetup.fixedGridSlots = 1;
+            app.raceSetup.raceTrack = 1;
             needSprites(app,
                         {1, 2, 4, 7, 8, 9, 11, 12, 15, 16, 18, 24, 26, 27, 40, 41, 42, 44, 45, 48, 50, 51, 52, 53, 54},
                         true);
@@ -127,7 +127,7 @@ void BootLoadingState::runStep(int32_t bootStep) {
             setSpriteFont(app, 2, 1, -1, 3);
             setSpriteFont(app, 7, 2, 1, 3);
             needBanks(app, {2, 13, 14, 16, 17, 22, 24}, true);
-            app.loadingPicture = static_cast<uint8_t>(uiRandomRange(0, 10) & 1);
+            app.loadingPicture = static_cast<uint8_t>(base::uiRandomRange(0, 10) & 1);
             loadBanks(app);
             if (content::SpriteBank* font = modeZeroFont(app, 24)) {
                 font->letterSpacing = -2;
@@ -137,7 +137,7 @@ void BootLoadingState::runStep(int32_t bootStep) {
             loadSprites(app);
             needBanks(app, {0, 2}, true);  // loaded by the next bank load
             app.menuOverRace = false;
-            app.fixedGridSlots = 1;
+            app.raceSetup.fixedGridSlots = 1;
             break;
         case 2:
             needSprites(app, {28}, true);
@@ -182,7 +182,7 @@ void BootLoadingState::runStep(int32_t bootStep) {
             if (app.career) {
                 app.career->loadCareer();  // nothing when the career is loaded
             }
-            app.testDrive = false;
+            app.raceSetup.testDrive = false;
             break;
         case 11:
             buildCarModels(app);
@@ -202,7 +202,7 @@ void BootLoadingState::finish() {
         app.states.changeState(menus::createLanguageScreen(app));
         return;
     }
-    audio::playMusic(app, kMenuMusic);
+    audio::playMusic(app.audio, kMenuMusic);
     if (firstStart) {
         app.states.changeState(new TitleScreen(app));
     } else if (returnBack && app.states.size() > 1) {

@@ -1,11 +1,11 @@
 #include "core/boot_states.h"
 
 #include "audio/sound_effects.h"
+#include "base/debug_log.h"
 #include "content/bank_text.h"
 #include "content/sprite.h"
 #include "content/sprite_bank.h"
 #include "content/sprite_font.h"
-#include "core/debug_log.h"
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/input.h"
@@ -36,16 +36,16 @@ int32_t SplashState::enter() {
     if (app.career) {
         app.career->loadCareer();  // a missing or foreign save simply leaves the defaults
     } else {
-        debugLog("SplashState: no memory for the career; the game goes on without one\n");
+        base::debugLog("SplashState: no memory for the career; the game goes on without one\n");
     }
     if (app.applySavedOrientation) {
         setScreenOrientation(app, getSettings().orientationMode);
     }
     splashTicks = 0;
-    app.spriteNeeded[0] = 0;
-    app.spriteNeeded[7] = 1;
+    app.spriteSet.spriteNeeded[0] = 0;
+    app.spriteSet.spriteNeeded[7] = 1;
     for (const int32_t i : {29, 30, 37, 47}) {
-        app.spriteNeeded[i] = 0;
+        app.spriteSet.spriteNeeded[i] = 0;
     }
     loadSprites(app);
     setSpriteFont(app, 7, 2, 1, 3);
@@ -58,28 +58,28 @@ int32_t SplashState::enter() {
     if (language < 0) {
         // The splash goes on: every text shows "!!NOT LOADED!!", but the
         // logo still shows and the sound is still turned on.
-        debugLog("SplashState: the language pack did not load (%d); the game goes on without texts\n", language);
+        base::debugLog("SplashState: the language pack did not load (%d); the game goes on without texts\n", language);
         result = -1;
     }
     splashTicks = 0;
     splashPhase = 0;
-    app.spriteBankNeeded[kLogoBank] = 1;
+    app.spriteSet.spriteBankNeeded[kLogoBank] = 1;
     loadBanks(app);
-    audio::setSoundEnabled(app, true);
+    audio::setSoundEnabled(app.audio, true);
     return result;
 }
 
 void SplashState::leave() {
-    app.spriteNeeded[0] = 0;
+    app.spriteSet.spriteNeeded[0] = 0;
     loadSprites(app);
-    app.spriteBankNeeded[kLogoBank] = 0;
+    app.spriteSet.spriteBankNeeded[kLogoBank] = 0;
     loadBanks(app);
 }
 
 void SplashState::update() {
     if (splashPhase == 0 && splashTicks == kLogoUpdates) {
         splashTicks = 0;
-        app.spriteBankNeeded[kIntroFont] = 1;
+        app.spriteSet.spriteBankNeeded[kIntroFont] = 1;
         loadBanks(app);
         splashPhase = 1;
     } else if (splashPhase == 1 && splashTicks == kIntroUpdates) {
@@ -90,19 +90,19 @@ void SplashState::update() {
 }
 
 void SplashState::draw() {
-    if (!app.spriteBanks) {
+    if (!app.spriteSet.spriteBanks) {
         return;
     }
     const int32_t w = display().gameWidth;
     const int32_t h = display().gameHeight;
-    const content::SpriteBank* logo = content::loadedBank(app, kLogoBank);
+    const content::SpriteBank* logo = content::loadedBank(app.spriteSet, kLogoBank);
     if (splashPhase == 0) {
         if (logo != nullptr) {
             content::drawBankFrame(*logo, isPortrait(app) ? 0 : 1, w / 2, h / 2, 0);
         }
         return;
     }
-    content::SpriteBank* font = content::loadedBank(app, kIntroFont);
+    content::SpriteBank* font = content::loadedBank(app.spriteSet, kIntroFont);
     const int32_t spacing = font != nullptr ? font->lineSpacing : 0;
     if (font != nullptr) {
         font->colour = kOpaqueBlack;
@@ -125,30 +125,30 @@ void BootHandoffState::update() {
 }
 
 TitleScreen::TitleScreen(GameApp& owner) : GameState(owner) {
-    app.spriteBankNeeded[kTitleBank] = 1;
+    app.spriteSet.spriteBankNeeded[kTitleBank] = 1;
     loadBanks(app);
-    app.tapCountdown = 0;
+    app.tap.tapCountdown = 0;
     stylus().touchCount = 0;
 }
 
 TitleScreen::~TitleScreen() {
-    app.spriteBankNeeded[kTitleBank] = 0;
+    app.spriteSet.spriteBankNeeded[kTitleBank] = 0;
     loadBanks(app);
 }
 
 void TitleScreen::update() {
-    if (app.tapCountdown != 0) {
+    if (app.tap.tapCountdown != 0) {
         app.states.changeState(menus::createMainMenu(app));
     }
 }
 
 void TitleScreen::draw() {
-    if (const content::SpriteBank* title = content::loadedBank(app, kTitleBank)) {
+    if (const content::SpriteBank* title = content::loadedBank(app.spriteSet, kTitleBank)) {
         content::drawBankFrame(*title, 0, 0, 0, 0);
     }
-    content::SpriteBank* font = content::loadedBank(app, kPromptFont);
+    content::SpriteBank* font = content::loadedBank(app.spriteSet, kPromptFont);
     if (font != nullptr && (app.updateCount & 15) < 7) {
-        content::drawTextId(*font, kTapPrompt, display().gameWidth / 2, display().gameHeight - 30, kCentred);
+        drawTextId(*font, kTapPrompt, display().gameWidth / 2, display().gameHeight - 30, kCentred);
     }
 }
 

@@ -123,7 +123,7 @@ void releaseScreenBuffers() {
     blit.targetPitch = 0;
     blit.targetHeight = 0;
     if (GameApp* app = getApp()) {
-        app->canvas.pixels = nullptr;
+        app->spriteSet.canvas.pixels = nullptr;
     }
 }
 
@@ -133,7 +133,7 @@ void bindScreenCanvas(GameApp& app) {
     Display& d = display();
     const int32_t w = d.gameWidth;
     const int32_t h = d.gameHeight;
-    content::Canvas2D& canvas = app.canvas;
+    content::Canvas2D& canvas = app.spriteSet.canvas;
     // The canvas follows the layout: 400 by 240, or 240 by 400 in the
     // portrait layout, over the same back buffer.
     canvas.pixels = d.backBuffer.empty() ? nullptr : d.backBuffer.data();
@@ -264,6 +264,7 @@ void setScreenOrientation(GameApp& app, int32_t mode) {
     }
     // The projection and both viewports follow the layout.
     if (scene::Engine3D* engine = scene::engine3D()) {
+        engine->setScreenSize(w, h);
         engine->setFieldOfView(engine->fieldOfView, static_cast<float>(w) / static_cast<float>(h));
         engine->setViewport(0, 0, w, h);
     }

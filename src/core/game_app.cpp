@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "base/debug_log.h"
+#include "base/debug_properties.h"
+#include "base/random.h"
 #include "content/pack_stream.h"
 #include "content/sprite.h"
 #include "content/sprite_bank.h"
@@ -9,10 +12,7 @@
 #include "content/texture_library2.h"
 #include "core/boot_states.h"
 #include "core/car_models.h"
-#include "core/debug_log.h"
-#include "core/debug_properties.h"
 #include "core/display.h"
-#include "core/random.h"
 #include "core/save_file.h"
 #include "menus/career.h"
 #include "menus/pause_menu.h"
@@ -22,6 +22,7 @@
 #include "race/race_session.h"
 #include "scene/car_model.h"
 #include "scene/engine3d.h"
+#include "scene/jointed_instance.h"
 #include "scene/object_library.h"
 #include "scene/texture_library.h"
 
@@ -47,64 +48,64 @@ void releaseObjects(GameApp& app) {
     }
     scene::releaseObjectLibrary();
     for (auto pool = app.skidMarkPools.rbegin(); pool != app.skidMarkPools.rend(); ++pool) {
-        race::destroySkidMarkPool(*pool);
+        scene::destroySkidMarkPool(*pool);
     }
     scene::destroyTextureLibrary();
     content::destroyTextureLibrary2();
     scene::destroyEngine3D();
-    app.spriteBlitState.reset();
-    app.sprites.reset();
-    app.spriteBanks.reset();
+    app.spriteSet.spriteBlitState.reset();
+    app.spriteSet.sprites.reset();
+    app.spriteSet.spriteBanks.reset();
     if (app.career) {
         app.career->destroyCareer();
         app.career.reset();
     }
     app.textManager.reset();
     app.link.reset();
-    app.twoPlayerRace = false;
+    app.raceSetup.twoPlayerRace = false;
     app.scoreClient.reset();
     // The music stops before its player goes, also when the window was
     // closed rather than quit from the menus.
-    audio::stopMusic(app);
-    app.musicPlayer.reset();
+    audio::stopMusic(app.audio);
+    app.audio.musicPlayer.reset();
 }
 
 void tearDown(GameApp& app) {
-    releaseDebugProperties();
+    base::releaseDebugProperties();
     race::releaseReplayRecorder(app.replayRecorder);
-    app.soundEffects.destroySoundEffects();
+    app.audio.soundEffects.destroySoundEffects();
 }
 
 // Stops effects and the music; the remembered track survives only when
 // asked to, so that the return of the focus can start it again.
 void stopSound(GameApp& app, bool keepTrack) {
-    const int32_t track = app.musicTrack;
-    app.soundEffects.stopAllEffects();
-    if (app.musicPlaying) {
-        app.musicTrack = -1;
-        if (app.musicPlayer) {
-            app.musicPlayer->stopMusicPlayer();
+    const int32_t track = app.audio.musicTrack;
+    app.audio.soundEffects.stopAllEffects();
+    if (app.audio.musicPlaying) {
+        app.audio.musicTrack = -1;
+        if (app.audio.musicPlayer) {
+            app.audio.musicPlayer->stopMusicPlayer();
         }
-        app.musicPlaying = false;
+        app.audio.musicPlaying = false;
     }
     if (keepTrack) {
-        app.musicTrack = track;
+        app.audio.musicTrack = track;
     }
 }
 
 // The opponent profiles of "ia.bar". The boot goes on without them: a
 // missing or short file leaves every profile zero.
 void loadAiProfiles(GameApp& app) {
-    app.aiProfileTable = app.aiProfiles.data();
+    app.opponents.aiProfileTable = app.opponents.aiProfiles.data();
     content::PackStream* pack = content::openPack(kAiProfilesFile);
     if (pack == nullptr) {
-        debugLog("loadBootResources: %s is missing; opponent profiles stay zero\n", kAiProfilesFile);
+        base::debugLog("loadBootResources: %s is missing; opponent profiles stay zero\n", kAiProfilesFile);
         return;
     }
     static constexpr int32_t kPieces[] = {10, 16, 12, 6};
-    std::array<AiDriverProfile, 10> profiles{};
+    std::array<sim::AiDriverProfile, 10> profiles{};
     bool complete = true;
-    for (AiDriverProfile& profile : profiles) {
+    for (sim::AiDriverProfile& profile : profiles) {
         uint8_t* at = profile.bytes.data();
         for (const int32_t piece : kPieces) {
             complete = complete && content::readPack(*pack, at, piece) == content::kPackOk;
@@ -113,33 +114,19 @@ void loadAiProfiles(GameApp& app) {
     }
     content::closePack(pack);
     if (!complete) {
-        debugLog("loadBootResources: %s ends early; opponent profiles stay zero\n", kAiProfilesFile);
+        base::debugLog("loadBootResources: %s ends early; opponent profiles stay zero\n", kAiProfilesFile);
         return;
     }
-    app.aiProfiles = profiles;
+    app.opponents.aiProfiles = profiles;
 }
 
 }  // namespace
 
-void fillEasingTables(EasingTables& tables) {
-    for (int32_t i = 0; i < EasingTables::kSize; ++i) {
-        tables.easeOut[i] = static_cast<uint16_t>(2 * i - ((i + ((i * i) >> 12)) >> 1));
-        if (i < 2048) {
-            const int32_t d = 2 * i;
-            tables.easeInOut[i] = static_cast<uint16_t>((d + ((d * d) >> 12)) >> 2);
-        } else {
-            const int32_t j = 2 * i - 4096;
-            tables.easeInOut[i] = static_cast<uint16_t>((((4 * i - 8192) - ((j + ((j * j) >> 12)) >> 1)) >> 1) + 2048);
-        }
-        tables.easeIn[i] = static_cast<uint16_t>((i * i) >> 12);
-    }
-}
-
 GameApp::GameApp() {
-    canvas.height = display().gameHeight;
-    spriteBlitState.reset(new (std::nothrow) content::SpriteBlitState());
-    soundEffects.initSoundEffects();
-    musicPlayer.reset(new (std::nothrow) audio::MusicPlayer());
+    spriteSet.canvas.height = display().gameHeight;
+    spriteSet.spriteBlitState.reset(new (std::nothrow) content::SpriteBlitState());
+    audio.soundEffects.initSoundEffects();
+    audio.musicPlayer.reset(new (std::nothrow) audio::MusicPlayer());
 }
 
 GameApp::~GameApp() = default;
@@ -150,6 +137,8 @@ GameApp* getApp() {
 
 GameApp* startGameApp() {
     appSlot() = new GameApp();
+    // The models animate on the application's tick time from now on.
+    scene::setAnimationTickTime(0);
     return appSlot();
 }
 
@@ -158,6 +147,7 @@ void endGameApp() {
         destroyGameApp(*app);
         delete app;
         appSlot() = nullptr;
+        scene::clearAnimationTickTime();
     }
 }
 
@@ -167,13 +157,14 @@ void abandonGameApp() {
         tearDown(*app);
         delete app;
         appSlot() = nullptr;
+        scene::clearAnimationTickTime();
     }
 }
 
 int32_t initGameApp(GameApp& app) {
-    uiRandom().seed = platform::tickCount();
-    raceRandom().seed = platform::tickCount();
-    if (!scene::createEngine3D()) {
+    base::uiRandom().seed = platform::tickCount();
+    base::raceRandom().seed = platform::tickCount();
+    if (!scene::createEngine3D(display().gameWidth, display().gameHeight)) {
         return kErrorEngine;
     }
     if (!scene::createTextureLibrary()) {
@@ -190,7 +181,7 @@ int32_t initGameApp(GameApp& app) {
         return kErrorMemory;
     }
     app.states.setFallbackState(app.fallbackState.get());
-    app.raceCar[0] = 1;
+    app.raceSetup.raceCar[0] = 1;
     app.scoreClient.reset(new net::ScoreClient());
     if (!app.scoreClient) {
         return kErrorMemory;
@@ -222,22 +213,23 @@ int32_t loadBootResources(GameApp& app) {
         {8, 60, 30921, 450, 20.0f}, {4, 10, 30922, 30, 10.0f}, {1, 60, 30923, 1, 60.0f}};
     for (size_t i = 0; i < app.skidMarkPools.size(); ++i) {
         const PoolSpec& p = kPools[i];
-        if (!race::createSkidMarkPool(app.skidMarkPools[i], p.trails, p.points, p.textureId, p.spacing, p.halfWidth,
-                                      15)) {
+        if (!scene::createSkidMarkPool(app.skidMarkPools[i], p.trails, p.points, p.textureId, p.spacing, p.halfWidth,
+                                       15)) {
             return kErrorSkidMarks;
         }
     }
     loadAiProfiles(app);
-    app.aiValues = {85, 0, 90, 80, 0, 50, 78, 0, 30};
-    fillEasingTables(app.easingTables);
+    app.opponents.aiValues = {85, 0, 90, 80, 0, 50, 78, 0, 30};
+    sim::fillEasingTables(app.easingTables);
     app.states.pushState(new SplashState(app));
-    app.aiWords = {90, 90, 90, 50, 30};
+    app.opponents.aiWords = {90, 90, 90, 50, 30};
     return 0;
 }
 
 void tickFrame(GameApp& app) {
     ++app.updateCount;
     app.tickTime = platform::tickCount();
+    scene::setAnimationTickTime(app.tickTime);
     latchKeys(app.keyState);
     if (app.link) {
         app.link->update();
@@ -271,8 +263,8 @@ void tickFrame(GameApp& app) {
             }
         }
     }
-    if (app.tapCountdown > 0) {
-        --app.tapCountdown;
+    if (app.tap.tapCountdown > 0) {
+        --app.tap.tapCountdown;
     }
 }
 
@@ -280,7 +272,7 @@ void onDeactivate(GameApp& app) {
     const GameState* top = app.states.top();
     const bool racing = top != nullptr && top->isKind(kKindRaceState) && app.raceSession && app.raceSession->phase == 0;
     if (racing) {
-        if (app.twoPlayerRace && app.link) {
+        if (app.raceSetup.twoPlayerRace && app.link) {
             if (app.link->isHost) {
                 race::broadcastPause(*app.raceSession, true);
             } else {

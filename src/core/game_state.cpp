@@ -268,7 +268,7 @@ void MenuState::close() {
 void MenuState::update() {
     const uint32_t pressed = app.keyState.pressedMask;
     if (pressed & kButtonBack) {
-        app.soundEffects.playEffect(16, false);
+        app.audio.soundEffects.playEffect(16, false);
         return;
     }
     const bool up = pressed & kButtonMenuUp;
@@ -276,7 +276,7 @@ void MenuState::update() {
     const bool left = pressed & kButtonMenuLeft;
     const bool right = pressed & kButtonMenuRight;
     if (up || down || left || right) {
-        app.soundEffects.playEffect(17, false);
+        app.audio.soundEffects.playEffect(17, false);
     }
     const bool vertical = menuFlags & kVerticalList;
     const bool previous = vertical ? up : left;
@@ -295,7 +295,7 @@ void MenuState::update() {
     }
     if (pressed & kButtonSelect) {
         if ((menuFlags & kSilentSelect) == 0) {
-            app.soundEffects.playEffect(19, false);
+            app.audio.soundEffects.playEffect(19, false);
         }
         if (!items.empty() && focus >= 0 && focus < static_cast<int32_t>(items.size())) {
             const MenuItem& item = items[static_cast<size_t>(focus)];

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 
 namespace core {
 
@@ -37,7 +37,7 @@ struct TouchZone {
 bool zoneContains(const TouchZone& zone, int32_t x, int32_t y);
 void updateDragVelocity(TouchZone& zone, int32_t x, int32_t y);
 
-class GameState : public HookAllocated {
+class GameState : public base::HookAllocated {
 public:
     explicit GameState(GameApp& app);
     GameState(const GameState&) = delete;

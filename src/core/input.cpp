@@ -176,9 +176,9 @@ void dispatchPenUp(int32_t x, int32_t y) {
         return;
     }
     if (GameApp* app = getApp()) {
-        app->tapX = x;
-        app->tapY = y;
-        app->tapCountdown = 2;
+        app->tap.tapX = x;
+        app->tap.tapY = y;
+        app->tap.tapCountdown = 2;
     }
     s.pointer.count = s.touchCount;
     s.pointer.x = static_cast<int16_t>(x);

@@ -46,6 +46,13 @@ void clearKeys(KeyState& keys);
 // Holds the throttle for this tick: adds 0x1208 and latches again.
 void pressAccelerateKeys(KeyState& keys);
 
+// The last pen-up, for the states that take any tap.
+struct TapRecord {
+    int32_t tapX = 0;  // game position of the last pen-up
+    int32_t tapY = 0;
+    int32_t tapCountdown = 0;  // 2 at every pen-up, down to 0 by one per tick; a tap is pending above 0
+};
+
 struct TouchPoint {
     int32_t x = 0;
     int32_t y = 0;

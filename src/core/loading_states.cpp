@@ -4,16 +4,16 @@
 #include <cstring>
 
 #include "audio/sound_effects.h"
+#include "base/debug_log.h"
+#include "base/random.h"
 #include "content/bank_text.h"
 #include "content/canvas2d.h"
 #include "content/sprite_bank.h"
 #include "content/sprite_font.h"
-#include "core/debug_log.h"
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/message_box.h"
 #include "core/race_load.h"
-#include "core/random.h"
 #include "core/sprite_needs.h"
 #include "core/ui_helpers.h"
 #include "menus/career.h"
@@ -42,8 +42,8 @@ int32_t LoadingState::enter() {
     step = 0;
     const scene::TextureLibrary* lib = scene::textureLibrary();
     stepCount = kRaceLoadFixedSteps + (keepTextures == 0 && lib != nullptr ? lib->count : 0);
-    audio::stopMusic(app);
-    app.loadingPicture = static_cast<uint8_t>(uiRandomRange(0, 10) & 1);
+    audio::stopMusic(app.audio);
+    app.loadingPicture = static_cast<uint8_t>(base::uiRandomRange(0, 10) & 1);
     needBanks(app, {kBackgroundBank, kTipFont}, true);
     loadBanks(app);
     return 0;
@@ -65,19 +65,19 @@ void LoadingState::update() {
         return;
     }
     promptVisible = app.updateCount % 15 < 7;
-    if (app.tapCountdown == 0) {
+    if (app.tap.tapCountdown == 0) {
         return;
     }
     needBanks(app, {kBackgroundBank}, false);
     loadBanks(app);
-    audio::playMusic(app, menus::trackMusic(app.raceTrack));
+    audio::playMusic(app.audio, menus::trackMusic(app.raceSetup.raceTrack));
     app.states.changeState(race::createRaceState(app, 1));
 }
 
 // The player learns that the race did not load and, once the box is
 // answered, goes back to the menus; the loading screen stays below the box.
 void LoadingState::failRaceLoad(int32_t result) {
-    debugLog("LoadingState: race load step %d failed (%d); back to the menus\n", step, result);
+    base::debugLog("LoadingState: race load step %d failed (%d); back to the menus\n", step, result);
     loadFailed = true;
     auto* box = new MessageBoxState(app);
     if (box == nullptr) {
@@ -93,7 +93,7 @@ void LoadingState::draw() {
     const int32_t h = display().gameHeight;
     // Without the backgrounds the progress line stays near the bottom.
     int32_t y0 = h - 20;
-    if (const content::SpriteBank* background = content::loadedBank(app, kBackgroundBank)) {
+    if (const content::SpriteBank* background = content::loadedBank(app.spriteSet, kBackgroundBank)) {
         const int32_t frame = app.loadingPicture + (isPortrait(app) ? 2 : 0);
         content::drawBankFrame(*background, frame, 0, 0, 0);
         int32_t band[4];
@@ -104,7 +104,7 @@ void LoadingState::draw() {
     if (showTipBox) {
         drawTipBox(y0);
     }
-    if (content::SpriteBank* font = content::loadedBank(app, kMessageFont)) {
+    if (content::SpriteBank* font = content::loadedBank(app.spriteSet, kMessageFont)) {
         if (step != stepCount) {
             const char* word = getText(kLoadingWord);
             int32_t wordWidth = 0;
@@ -118,25 +118,25 @@ void LoadingState::draw() {
             progress[length + static_cast<size_t>(dots)] = '\0';
             content::drawText(*font, progress, (w - wordWidth) / 2, y0 - 1, content::kAnchorCentreY, 0);
         } else if (promptVisible) {
-            content::drawTextId(*font, kTapPrompt, w / 2, y0 - 1, kCentred);
+            drawTextId(*font, kTapPrompt, w / 2, y0 - 1, kCentred);
         }
     }
-    app.canvas.colour = 0;
-    app.canvas.colour565 = 0;
-    content::fillRect2D(app.canvas, 0, h - 1, w, 1);
+    app.spriteSet.canvas.colour = 0;
+    app.spriteSet.canvas.colour565 = 0;
+    content::fillRect2D(app.spriteSet.canvas, 0, h - 1, w, 1);
 }
 
 void LoadingState::drawTipBox(int32_t y0) {
     if (tipIndex == kNoTip) {
-        tipIndex = uiRandomRange(0, kTipCount - 1);
+        tipIndex = base::uiRandomRange(0, kTipCount - 1);
     }
     const bool firstStartTip = tipIndex == kFirstStartTip;
     // bounded: an index that names no tip shows none
     if (!firstStartTip && (tipIndex < 0 || tipIndex >= kTipCount)) {
         return;
     }
-    content::SpriteBank* body = content::loadedBank(app, kTipFont);
-    content::SpriteBank* label = content::loadedBank(app, kMessageFont);
+    content::SpriteBank* body = content::loadedBank(app.spriteSet, kTipFont);
+    content::SpriteBank* label = content::loadedBank(app.spriteSet, kMessageFont);
     if (body == nullptr || label == nullptr) {
         return;
     }
@@ -152,8 +152,8 @@ void LoadingState::drawTipBox(int32_t y0) {
     const int32_t h = (body->moduleHeight[0] + 2 * body->lineSpacing) * (lines[0] + 1) + 2 * (label->lineSpacing + 10) +
                       label->moduleHeight[0];
     const int32_t yc = y0 - h / 2 - (portrait ? 30 : 15);
-    app.canvas.colour = 0xAA000000;
-    content::blendRect2D(app.canvas, 10, yc - h / 2 + 10, w - 20, h - 20);
+    app.spriteSet.canvas.colour = 0xAA000000;
+    content::blendRect2D(app.spriteSet.canvas, 10, yc - h / 2 + 10, w - 20, h - 20);
     if (firstStartTip) {
         content::drawWrappedText(*body, text, lines, w / 2, yc + 5, kCentred, 0);
         return;
@@ -161,15 +161,15 @@ void LoadingState::drawTipBox(int32_t y0) {
     const int32_t x = portrait ? 10 : 15;
     if (k < 3) {
         content::drawWrappedText(*body, text, lines, x, yc - 5, content::kAnchorCentreY, 0);
-        content::drawTextId(*label, kFirstTipLabel + 2 * k, w - 12, yc + 5 + h / 2 - 15,
-                            content::kAnchorRight | content::kAnchorBottom);
+        drawTextId(*label, kFirstTipLabel + 2 * k, w - 12, yc + 5 + h / 2 - 15,
+                   content::kAnchorRight | content::kAnchorBottom);
         return;
     }
     const int32_t spacing = label->letterSpacing;
     if (label->breakMode != 0) {
         label->letterSpacing = 1;
     }
-    content::drawTextId(*label, kFirstTipLabel + 2 * k, x, yc + 5 - h / 2 + 10, 0);
+    drawTextId(*label, kFirstTipLabel + 2 * k, x, yc + 5 - h / 2 + 10, 0);
     label->letterSpacing = spacing;
     content::drawWrappedText(*body, text, lines, x, yc + 15, content::kAnchorCentreY, 0);
 }

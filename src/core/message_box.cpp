@@ -57,7 +57,7 @@ void drawButton(const content::SpriteBank* bank, content::SpriteBank* font, cons
         content::drawBankFrame(*bank, frame, cx, cy, 0);
     }
     if (font != nullptr) {
-        content::drawTextId(*font, label, cx, cy, kCentred);
+        drawTextId(*font, label, cx, cy, kCentred);
     }
 }
 
@@ -119,12 +119,12 @@ void MessageBoxState::layout() {
     area = {a[0], a[1], w + a[2], h + a[3]};
     int32_t fw = 0;
     int32_t fh = 0;
-    bankFrameSize(content::loadedBank(app, kBoxBank), 0, fw, fh);
+    bankFrameSize(content::loadedBank(app.spriteSet, kBoxBank), 0, fw, fh);
     boxX = (area[2] - fw + area[0]) / 2;
     boxY = (area[3] - fh + area[1]) / 2;
     int32_t bw = 0;
     int32_t bh = 0;
-    bankFrameSize(content::loadedBank(app, kButtonBank), kButtonFrame, bw, bh);
+    bankFrameSize(content::loadedBank(app.spriteSet, kButtonBank), kButtonFrame, bw, bh);
     const int32_t by = boxY + fh - 45;
     if (tapsAnywhere(messageStyle)) {
         buttons[0] = {0, 0, w, h, false};
@@ -165,7 +165,7 @@ void MessageBoxState::updateWaiting() {
     for (size_t i = 1; i < buttons.size(); ++i) {
         buttons[i].highlighted = penIsDown && contains(buttons[i], pen.x, pen.y);
     }
-    if (app.tapCountdown <= 0) {
+    if (app.tap.tapCountdown <= 0) {
         return;
     }
     struct Choice {
@@ -175,17 +175,17 @@ void MessageBoxState::updateWaiting() {
     static constexpr Choice kOrder[] = {
         {0, kMessageTapped}, {3, kMessageButton}, {1, kMessageLeft}, {2, kMessageRight}};
     for (const Choice& choice : kOrder) {
-        if (!contains(buttons[choice.button], app.tapX, app.tapY)) {
+        if (!contains(buttons[choice.button], app.tap.tapX, app.tap.tapY)) {
             continue;
         }
-        app.tapCountdown = 0;
+        app.tap.tapCountdown = 0;
         boxPhase = 2;
         if (resultPtr != nullptr) {
             *resultPtr = choice.result;
         }
         const bool racePastRacing = app.raceSession && app.raceSession->phase > 0;
         if (!racePastRacing) {
-            app.soundEffects.playEffect(choice.button == 1 ? kEffectSelect : kEffectClick, false);
+            app.audio.soundEffects.playEffect(choice.button == 1 ? kEffectSelect : kEffectClick, false);
         }
         return;
     }
@@ -204,15 +204,15 @@ void MessageBoxState::draw() {
     }
     const int32_t w = display().gameWidth;
     const int32_t h = display().gameHeight;
-    content::SpriteBank* font = content::loadedBank(app, kTextFont);
+    content::SpriteBank* font = content::loadedBank(app.spriteSet, kTextFont);
     if (font != nullptr) {
         font->savedColour = font->colour;
         font->colour = kOpaqueBlack;
     }
     const int32_t darkness = std::clamp(10 * fadeStep, 0, 255);
-    app.canvas.colour = static_cast<uint32_t>(darkness) << 24;
-    content::blendRect2D(app.canvas, 0, 0, w, h);
-    const content::SpriteBank* frames = content::loadedBank(app, kBoxBank);
+    app.spriteSet.canvas.colour = static_cast<uint32_t>(darkness) << 24;
+    content::blendRect2D(app.spriteSet.canvas, 0, 0, w, h);
+    const content::SpriteBank* frames = content::loadedBank(app.spriteSet, kBoxBank);
     int32_t fw = 0;
     int32_t fh = 0;
     bankFrameSize(frames, 0, fw, fh);
@@ -242,14 +242,14 @@ void MessageBoxState::draw() {
 }
 
 void MessageBoxState::drawContents(int32_t x, int32_t fw, int32_t fh) {
-    content::SpriteBank* font = content::loadedBank(app, kTextFont);
-    const content::SpriteBank* icons = content::loadedBank(app, kButtonBank);
+    content::SpriteBank* font = content::loadedBank(app.spriteSet, kTextFont);
+    const content::SpriteBank* icons = content::loadedBank(app.spriteSet, kButtonBank);
     const int32_t t = messageStyle == kMessageYesNo || messageStyle == kMessageOneButton ? 20 : 0;
     if (font != nullptr) {
         if (messageStyle == kMessageTitled) {
             const int32_t title = menus::championshipTextId(titleSlot);
             if (title != kNoText) {
-                content::drawTextId(*font, title, x + 25, boxY + 15, 0);
+                drawTextId(*font, title, x + 25, boxY + 15, 0);
             }
         }
         if (messageStyle == kMessageLarge) {

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "core/debug_properties.h"
+#include "base/debug_properties.h"
+#include "base/program_folder.h"
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/input.h"
@@ -26,7 +27,7 @@ int failStartup(const char* what) {
     releaseScreenBuffers();
     platform::destroyWindow();
     platform::releaseSingleInstance();
-    releaseDebugProperties();
+    base::releaseDebugProperties();
     return kStartupFailed;
 }
 
@@ -41,9 +42,9 @@ void onSetFocus() {
     if (app == nullptr) {
         return;
     }
-    const int32_t track = app->musicTrack;
-    app->musicTrack = -1;
-    audio::playMusic(*app, track);
+    const int32_t track = app->audio.musicTrack;
+    app->audio.musicTrack = -1;
+    audio::playMusic(app->audio, track);
     if (GameState* top = app->states.top()) {
         top->resume();
     }
@@ -93,11 +94,7 @@ ProgramState& program() {
 }
 
 void initModulePaths() {
-    program().folder = platform::programFolder();
-}
-
-std::string programPath(const char* name) {
-    return program().folder + name;
+    base::setProgramFolder(platform::programFolder());
 }
 
 uint8_t readAutoOrientation(bool& found) {
@@ -136,10 +133,10 @@ void windowProc(const platform::Message& message) {
 
 int WinMain() {
     program() = ProgramState{};
-    registerBuiltInDebugProperties();
+    base::registerBuiltInDebugProperties();
     initModulePaths();
     if (!platform::claimSingleInstance(kWindowTitle)) {
-        releaseDebugProperties();
+        base::releaseDebugProperties();
         return 0;  // the running game was asked to come to the front
     }
     Display& d = display();

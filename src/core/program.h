@@ -10,7 +10,6 @@ namespace core {
 
 // Values of the program run, alive from the entry to its end.
 struct ProgramState {
-    std::string folder;             // the executable's folder, ending in '/'
     bool paused = false;            // from the loss of the focus to its return: no ticks
     uint8_t autoRotation = 0;       // the "AutoOrientation" byte read at start
     bool autoRotationRead = false;  // written back only when it was read
@@ -22,9 +21,8 @@ ProgramState& program();
 int WinMain();
 void windowProc(const platform::Message& message);
 
+// Sets the program folder from the executable's.
 void initModulePaths();
-// A data file's path: the program folder followed by the name.
-std::string programPath(const char* name);
 
 uint8_t readAutoOrientation(bool& found);
 void writeAutoOrientation(uint32_t value);

@@ -1,11 +1,11 @@
 #include "core/race_load.h"
 
 #include "audio/sound_effects.h"
+#include "base/debug_log.h"
+#include "base/random.h"
 #include "core/car_models.h"
-#include "core/debug_log.h"
 #include "core/game_app.h"
 #include "core/loading_states.h"
-#include "core/random.h"
 #include "core/save_file.h"
 #include "core/settings.h"
 #include "core/sprite_needs.h"
@@ -39,7 +39,7 @@ void unloadTextureRange(int32_t firstId, int32_t endId) {
     // bounded: without both ids the range is empty, rather than reaching
     // from the first texture of the library
     if (first < 0 || end < 0) {
-        debugLog("unloadTextureRange: texture id %d or %d is missing; nothing is released\n", firstId, endId);
+        base::debugLog("unloadTextureRange: texture id %d or %d is missing; nothing is released\n", firstId, endId);
         return;
     }
     lib->unloadTextures(first, end - 1);
@@ -53,8 +53,8 @@ void closeTexturePass() {
 }
 
 void stopSoundAndUnloadObjects(GameApp& app) {
-    app.soundEffects.stopAllEffects();
-    audio::stopMusic(app);
+    app.audio.soundEffects.stopAllEffects();
+    audio::stopMusic(app.audio);
     if (scene::ObjectLibrary* objects = scene::objectLibrary()) {
         objects->unloadObjects();
     }
@@ -66,13 +66,13 @@ int32_t createRaceSession(GameApp& app, bool keepTextures) {
         return kRaceLoadNoMemory;
     }
     race::RaceSession& session = *app.raceSession;
-    if (!keepTextures || app.replayPlayback) {
+    if (!keepTextures || app.raceSetup.replayPlayback) {
         race::pickOpponentCars(session);
     }
-    if (race::loadRaceScript(session, app.raceTrack) < 0) {
+    if (race::loadRaceScript(session, app.raceSetup.raceTrack) < 0) {
         return kRaceLoadScript;
     }
-    if (race::loadRaceScene(session, app.raceTrack) < 0) {
+    if (race::loadRaceScene(session, app.raceSetup.raceTrack) < 0) {
         return kRaceLoadScene;
     }
     return kRaceLoadOk;
@@ -120,8 +120,8 @@ int32_t loadRaceStep(GameApp& app, int32_t* step, int32_t stepCount, bool keepTe
     }
     switch (s) {
         case 0:
-            if (app.twoPlayerRace) {
-                raceRandom().seed = static_cast<uint32_t>(app.linkStartTick);
+            if (app.raceSetup.twoPlayerRace) {
+                base::raceRandom().seed = static_cast<uint32_t>(app.raceSetup.linkStartTick);
             }
             race::startReplayRecording(app);
             deleteCarModels(app);
@@ -161,21 +161,21 @@ int32_t loadRaceStep(GameApp& app, int32_t* step, int32_t stepCount, bool keepTe
 }
 
 int32_t leaveRace(GameApp& app, bool restart, bool replay) {
-    if (app.replayPlayback) {
-        app.replayPlayback = false;
+    if (app.raceSetup.replayPlayback) {
+        app.raceSetup.replayPlayback = false;
         race::applySettingsWord(app.replayRecorder);
     }
     if (replay) {
-        app.replayRecording = false;
-        app.replayPlayback = true;
+        app.raceSetup.replayRecording = false;
+        app.raceSetup.replayPlayback = true;
         race::ReplayRecorder& recorder = app.replayRecorder;
         recorder.readPositionA = 0;
         recorder.readPositionB = 0;
         packSettingsWord(getSettings(), recorder.settingsWord);
-        raceRandom().seed = recorder.seed;
+        base::raceRandom().seed = recorder.seed;
     }
-    app.soundEffects.stopAllEffects();
-    audio::stopMusic(app);
+    app.audio.soundEffects.stopAllEffects();
+    audio::stopMusic(app.audio);
     if (app.raceSession) {
         race::unloadRaceSession(*app.raceSession);
         app.raceSession.reset();

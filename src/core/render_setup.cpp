@@ -28,7 +28,8 @@ bool createRenderer() {
 void bindRenderer() {
     render::RenderContext* context = render::renderContext();
     if (context != nullptr && surfaceSlot() != nullptr) {
-        render::initRenderSurface(*context, *surfaceSlot());
+        const Display& d = display();
+        render::initRenderSurface(*context, *surfaceSlot(), d.gameWidth, d.gameHeight);
     }
 }
 

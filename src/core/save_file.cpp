@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/debug_log.h"
+#include "base/debug_log.h"
+#include "base/program_folder.h"
 #include "core/game_app.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -202,26 +203,26 @@ int32_t readSettingsBlock(GameSettings& s, net::ScoreClient* client, SaveReader&
 }
 
 int32_t saveGame(GameApp& app, bool settingsOnly) {
-    app.savedDataReset = false;
-    const std::string path = programPath(kSaveFileName);
+    app.savedBlocks.savedDataReset = false;
+    const std::string path = base::programPath(kSaveFileName);
     const bool ownCareerBlock = !settingsOnly && app.career != nullptr;
     std::vector<uint8_t> keptBlock;
     if (!ownCareerBlock && !storedCareerBlock(path, keptBlock)) {
-        debugLog("saveGame: cannot read %s to keep its career block\n", path.c_str());
+        base::debugLog("saveGame: cannot read %s to keep its career block\n", path.c_str());
         return kSaveFailed;
     }
     SaveWriter writer;
     writer.u32(kSaveMagic);
     writeSettingsBlock(getSettings(), app.scoreClient.get(), writer);
-    writer.bytes(app.saveBlockA.data(), app.saveBlockA.size());
-    writer.bytes(app.saveBlockB.data(), app.saveBlockB.size());
+    writer.bytes(app.savedBlocks.saveBlockA.data(), app.savedBlocks.saveBlockA.size());
+    writer.bytes(app.savedBlocks.saveBlockB.data(), app.savedBlocks.saveBlockB.size());
     if (ownCareerBlock) {
         app.career->writeCareerBlock(writer);
     } else {
         writer.bytes(keptBlock.data(), keptBlock.size());
     }
     if (!platform::replaceFile(path, writer.data().data(), writer.size())) {
-        debugLog("saveGame: cannot write %s\n", path.c_str());
+        base::debugLog("saveGame: cannot write %s\n", path.c_str());
         return kSaveFailed;
     }
     return kSaveOk;
@@ -229,7 +230,7 @@ int32_t saveGame(GameApp& app, bool settingsOnly) {
 
 int32_t loadGame(GameApp& app) {
     std::vector<uint8_t> bytes;
-    if (platform::readFile(programPath(kSaveFileName), bytes, kMaxSaveBytes) != platform::FileRead::Ok) {
+    if (platform::readFile(base::programPath(kSaveFileName), bytes, kMaxSaveBytes) != platform::FileRead::Ok) {
         return kSaveFailed;
     }
     SaveReader reader(bytes.data(), bytes.size());
@@ -238,8 +239,8 @@ int32_t loadGame(GameApp& app) {
         return kSaveWrongMagic;
     }
     readSettingsBlock(getSettings(), app.scoreClient.get(), reader);
-    reader.bytes(app.saveBlockA.data(), app.saveBlockA.size());
-    reader.bytes(app.saveBlockB.data(), app.saveBlockB.size());
+    reader.bytes(app.savedBlocks.saveBlockA.data(), app.savedBlocks.saveBlockA.size());
+    reader.bytes(app.savedBlocks.saveBlockB.data(), app.savedBlocks.saveBlockB.size());
     if (app.career) {
         app.career->readCareerBlock(reader);
         app.career->dateCareerNotices();
@@ -249,7 +250,7 @@ int32_t loadGame(GameApp& app) {
 
 int32_t resetSaveGame(GameApp& app) {
     const uint8_t cleared[4] = {};
-    if (!platform::replaceFile(programPath(kSaveFileName), cleared, sizeof cleared)) {
+    if (!platform::replaceFile(base::programPath(kSaveFileName), cleared, sizeof cleared)) {
         return kSaveFailed;
     }
     resetSettings(getSettings());

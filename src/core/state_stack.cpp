@@ -1,6 +1,6 @@
 #include "core/state_stack.h"
 
-#include "core/debug_log.h"
+#include "base/debug_log.h"
 #include "core/game_state.h"
 
 namespace core {
@@ -41,7 +41,7 @@ void StateStack::pushState(GameState* state) {
         }
     }
     if (size() >= kCapacity) {
-        reportMisuse("pushState: the state stack is full (%d states)\n", kCapacity);
+        base::reportMisuse("pushState: the state stack is full (%d states)\n", kCapacity);
         if (state != fallbackState) {
             delete state;
         }
@@ -52,7 +52,7 @@ void StateStack::pushState(GameState* state) {
 
 void StateStack::changeState(GameState* state) {
     if (empty()) {
-        reportMisuse("changeState: the state stack is empty\n");
+        base::reportMisuse("changeState: the state stack is empty\n");
         if (state != fallbackState) {
             delete state;
         }
@@ -64,7 +64,7 @@ void StateStack::changeState(GameState* state) {
 
 void StateStack::popState() {
     if (empty()) {
-        reportMisuse("popState: the state stack is empty\n");
+        base::reportMisuse("popState: the state stack is empty\n");
         return;
     }
     removeTop();

@@ -57,8 +57,8 @@ bool bankSizes(content::PackStream& pack, std::array<int32_t, 6>& sizes) {
 }  // namespace
 
 void TextBank::freeTextBank() {
-    hookFree(offsets);
-    hookFree(characters);
+    base::hookFree(offsets);
+    base::hookFree(characters);
     offsets = nullptr;
     characters = nullptr;
     characterBytes = 0;
@@ -100,7 +100,7 @@ int32_t loadTextBank(TextBank& bank, content::PackStream& pack, int32_t n, int32
     }
     const int32_t offsetBytes = static_cast<int32_t>(4 * bank.count);
     const int32_t characterBytes = rest - offsetBytes;
-    bank.offsets = static_cast<uint32_t*>(allocZeroed(static_cast<size_t>(offsetBytes)));
+    bank.offsets = static_cast<uint32_t*>(base::allocZeroed(static_cast<size_t>(offsetBytes)));
     if (bank.offsets == nullptr) {
         return content::skipPack(pack, rest) == content::kPackOk ? kBankNoOffsetMemory : kBankDamaged;
     }
@@ -111,7 +111,7 @@ int32_t loadTextBank(TextBank& bank, content::PackStream& pack, int32_t n, int32
         }
     }
     // One byte more than the bank holds: the last text always ends inside.
-    bank.characters = static_cast<char*>(allocZeroed(static_cast<size_t>(characterBytes) + 1));
+    bank.characters = static_cast<char*>(base::allocZeroed(static_cast<size_t>(characterBytes) + 1));
     if (bank.characters == nullptr) {
         bank.freeTextBank();
         return content::skipPack(pack, characterBytes) == content::kPackOk ? kBankNoCharacterMemory : kBankDamaged;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 
 namespace content {
 struct PackStream;
@@ -54,11 +54,11 @@ public:
     uint32_t characterBytes = 0;
 };
 
-struct TextBankSet : HookAllocated {
+struct TextBankSet : base::HookAllocated {
     std::array<TextBank, 6> banks;
 };
 
-class TextManager : public HookAllocated {
+class TextManager : public base::HookAllocated {
 public:
     static constexpr int kBankCount = 6;
 

@@ -64,16 +64,16 @@ HintPlace hintPlace(int32_t step, int32_t wh, int32_t h, int32_t fw, int32_t fh)
 void drawNote(GameApp& app, const HintPlace& place, int32_t fw, int32_t fh) {
     const int32_t w = display().gameWidth;
     const int32_t h = display().gameHeight;
-    app.canvas.colour = static_cast<uint32_t>(10 * app.hintFade) << 24;
-    content::blendRect2D(app.canvas, 0, 0, w, h);
-    const content::SpriteBank* notes = content::loadedBank(app, kNoteBank);
+    app.spriteSet.canvas.colour = static_cast<uint32_t>(10 * app.hints.hintFade) << 24;
+    content::blendRect2D(app.spriteSet.canvas, 0, 0, w, h);
+    const content::SpriteBank* notes = content::loadedBank(app.spriteSet, kNoteBank);
     if (notes == nullptr) {
         return;
     }
     // The frame keeps its size; its corner travels from the note's centre
     // to its place as the note opens, and back as it closes.
-    const int32_t sw = fw * app.hintFade / kFadeSteps;
-    const int32_t sh = fh * app.hintFade / kFadeSteps;
+    const int32_t sw = fw * app.hints.hintFade / kFadeSteps;
+    const int32_t sh = fh * app.hints.hintFade / kFadeSteps;
     int32_t rect[4];
     content::getBankFrameRect(*notes, rect, 0, 0, 0);
     content::drawBankFrame(*notes, 0, place.boxLeft + (fw - sw) / 2 - rect[0], place.boxTop + (fh - sh) / 2 - rect[1],
@@ -82,17 +82,17 @@ void drawNote(GameApp& app, const HintPlace& place, int32_t fw, int32_t fh) {
 
 void drawNoteContents(GameApp& app, const HintPlace& place, int32_t fw, int32_t fh) {
     if (place.arrowFrame != kNoArrow) {
-        if (const content::SpriteBank* arrows = content::loadedBank(app, kArrowBank)) {
+        if (const content::SpriteBank* arrows = content::loadedBank(app.spriteSet, kArrowBank)) {
             content::drawBankFrame(*arrows, place.arrowFrame, place.arrowX, place.arrowY, 0);
         }
     }
-    if (const content::SpriteBank* icons = content::loadedBank(app, kIconBank)) {
+    if (const content::SpriteBank* icons = content::loadedBank(app.spriteSet, kIconBank)) {
         content::drawBankFrame(*icons, kTapIconFrame, place.boxLeft + 2, place.boxTop + 2, 0);
     }
-    if (content::SpriteBank* font = content::loadedBank(app, kTextFont)) {
+    if (content::SpriteBank* font = content::loadedBank(app.spriteSet, kTextFont)) {
         const uint32_t colour = font->colour;
         font->colour = 0xFF000000;
-        drawWrapped(*font, getText(kHintFirstText + app.hintStep), fw - 20, place.boxLeft + fw / 2,
+        drawWrapped(*font, getText(kHintFirstText + app.hints.hintStep), fw - 20, place.boxLeft + fw / 2,
                     place.boxTop + fh / 2, content::kAnchorCentreX | content::kAnchorCentreY);
         font->colour = colour;
     }
@@ -100,38 +100,38 @@ void drawNoteContents(GameApp& app, const HintPlace& place, int32_t fw, int32_t 
 
 // The note has closed: the next one opens, or the sequence ends.
 int32_t closeNote(GameApp& app) {
-    if (app.hintStep >= app.hintLastStep) {
+    if (app.hints.hintStep >= app.hints.hintLastStep) {
         saveGame(app, true);
-        if (app.hintStep == kHintFinalStep) {
-            app.hintFinalDone = true;
+        if (app.hints.hintStep == kHintFinalStep) {
+            app.hints.hintFinalDone = true;
         }
-        app.hintSequenceDone = 1;
-        app.hintPhase = kHintNone;
-        return app.hintSequenceDone;
+        app.hints.hintSequenceDone = 1;
+        app.hints.hintPhase = kHintNone;
+        return app.hints.hintSequenceDone;
     }
-    ++app.hintStep;
-    app.hintShownTicks = 0;
-    app.hintPhase = 0;
-    if (app.hintStep == kHintFinalStep) {
-        app.hintFinalStarted = true;
+    ++app.hints.hintStep;
+    app.hints.hintShownTicks = 0;
+    app.hints.hintPhase = 0;
+    if (app.hints.hintStep == kHintFinalStep) {
+        app.hints.hintFinalStarted = true;
     }
-    return app.hintSequenceDone;
+    return app.hints.hintSequenceDone;
 }
 
 }  // namespace
 
 void startTutorialHints(GameApp& app, int32_t first, int32_t last) {
-    app.hintPhase = 0;
-    app.hintStep = first;
-    app.hintLastStep = last;
-    app.hintFade = 0;
-    app.hintShownTicks = 0;
-    app.hintSequenceDone = 0;
+    app.hints.hintPhase = 0;
+    app.hints.hintStep = first;
+    app.hints.hintLastStep = last;
+    app.hints.hintFade = 0;
+    app.hints.hintShownTicks = 0;
+    app.hints.hintSequenceDone = 0;
     stylus().touchCount = 0;
 }
 
 int32_t updateTutorialHint(GameApp& app) {
-    if (app.hintPhase == kHintNone) {
+    if (app.hints.hintPhase == kHintNone) {
         return 0;
     }
     const int32_t w = display().gameWidth;
@@ -140,25 +140,25 @@ int32_t updateTutorialHint(GameApp& app) {
     const bool besideTabBar = top != nullptr && top->isKind(kKindMenuScreen) && !isPortrait(app);
     int32_t fw = 0;
     int32_t fh = 0;
-    bankFrameSize(content::loadedBank(app, kNoteBank), 0, fw, fh);
-    const HintPlace place = hintPlace(app.hintStep, besideTabBar ? w - kLandscapeTabBar : w, h, fw, fh);
+    bankFrameSize(content::loadedBank(app.spriteSet, kNoteBank), 0, fw, fh);
+    const HintPlace place = hintPlace(app.hints.hintStep, besideTabBar ? w - kLandscapeTabBar : w, h, fw, fh);
     drawNote(app, place, fw, fh);
-    switch (app.hintPhase) {
+    switch (app.hints.hintPhase) {
         case 0:
-            if (++app.hintFade >= kFadeSteps) {
-                app.hintPhase = 1;
+            if (++app.hints.hintFade >= kFadeSteps) {
+                app.hints.hintPhase = 1;
             }
             return 0;
         case 1:
-            ++app.hintShownTicks;
+            ++app.hints.hintShownTicks;
             drawNoteContents(app, place, fw, fh);
-            if (app.hintShownTicks >= kShownTicks || app.tapCountdown > 0) {
-                app.tapCountdown = 0;
-                app.hintPhase = 2;
+            if (app.hints.hintShownTicks >= kShownTicks || app.tap.tapCountdown > 0) {
+                app.tap.tapCountdown = 0;
+                app.hints.hintPhase = 2;
             }
             return 0;
         case 2:
-            if (app.hintFade-- <= 1) {
+            if (app.hints.hintFade-- <= 1) {
                 return closeNote(app);
             }
             return 0;

@@ -6,6 +6,7 @@
 #include "content/bank_text.h"
 #include "content/canvas2d.h"
 #include "content/sprite_bank.h"
+#include "content/sprite_font.h"
 #include "core/game_app.h"
 
 namespace core {
@@ -24,7 +25,7 @@ int32_t measuredWidth(const content::SpriteBank& font, const char* text, int32_t
 }  // namespace
 
 void drawGaugeBar(GameApp& app, int32_t x, int32_t y, int32_t percent) {
-    const content::SpriteBank* bank = content::loadedBank(app, kMenuBank);
+    const content::SpriteBank* bank = content::loadedBank(app.spriteSet, kMenuBank);
     int32_t fw = 0;
     int32_t fh = 0;
     bankFrameSize(bank, kGaugeFrame, fw, fh);
@@ -37,11 +38,11 @@ void drawGaugeBar(GameApp& app, int32_t x, int32_t y, int32_t percent) {
     // kept: below 100 only the percent modulo 20 shows, five times over
     const int32_t fill = percent < 100 ? (percent % 20) * 5 : 100;
     const int32_t width = (fw - 4) * fill / 100;
-    app.canvas.colour = 0xFFFFFFFF;
+    app.spriteSet.canvas.colour = 0xFFFFFFFF;
     if (y - 4 > kGaugeTop) {
-        content::blendRect2D(app.canvas, left + 1, y - 4, width, 10);
+        content::blendRect2D(app.spriteSet.canvas, left + 1, y - 4, width, 10);
     } else if (y + 6 >= kGaugeTop + 1) {
-        content::blendRect2D(app.canvas, left + 1, kGaugeTop, width, y - 54);
+        content::blendRect2D(app.spriteSet.canvas, left + 1, kGaugeTop, width, y - 54);
     }
 }
 
@@ -103,6 +104,27 @@ void bankFrameSize(const content::SpriteBank* bank, int32_t frame, int32_t& widt
     content::getBankFrameRect(*bank, rect, frame, 0, 0);
     width = rect[2] - rect[0];
     height = rect[3] - rect[1];
+}
+
+void drawTextId(content::SpriteBank& bank, TextId id, int32_t x, int32_t y, int32_t anchor) {
+    if (id != kNoText) {
+        content::drawText(bank, getText(id), x, y, anchor, 0);
+    }
+}
+
+void drawCentredTextId(content::SpriteBank& bank, TextId id, int32_t x, int32_t y) {
+    if (id != kNoText) {
+        content::drawCentredLines(bank, getText(id), x, y);
+    }
+}
+
+void measureSpriteTextId(const content::Sprite& sprite, TextId id, int32_t* w, int32_t* h) {
+    if (id == kNoText) {
+        return;
+    }
+    const char* text = getText(id);
+    content::measureSpriteText(sprite, text, w, h, 0,
+                               text != nullptr ? static_cast<int32_t>(std::strlen(text)) - 1 : 0);
 }
 
 }  // namespace core

@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/text_manager.h"
+
 namespace content {
+struct Sprite;
 struct SpriteBank;
-}
+}  // namespace content
 
 namespace core {
 
@@ -38,6 +41,14 @@ using WrappedLines = std::array<int16_t, 129>;
 // by the anchor; the line count.
 int32_t drawWrapped(content::SpriteBank& font, const char* text, int32_t maxWidth, int32_t x, int32_t y,
                     int32_t anchor);
+// The text of an identifier as getText gives it, in a bank font; nothing
+// for kNoText.
+void drawTextId(content::SpriteBank& bank, TextId id, int32_t x, int32_t y, int32_t anchor);
+void drawCentredTextId(content::SpriteBank& bank, TextId id, int32_t x, int32_t y);
+// The size of the text of an identifier in a sprite font, as
+// measureSpriteText gives it; nothing for kNoText.
+void measureSpriteTextId(const content::Sprite& sprite, TextId id, int32_t* w, int32_t* h);
+
 // The width and height of a frame of a bank, 0 by 0 for a bank that is not
 // loaded or a frame without modules.
 void bankFrameSize(const content::SpriteBank* bank, int32_t frame, int32_t& width, int32_t& height);

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 
 namespace core {
 class SaveReader;
@@ -14,7 +14,7 @@ class SaveWriter;
 
 namespace menus {
 
-class Career : public core::HookAllocated {
+class Career : public base::HookAllocated {
 public:
     // Reads "data.sav" once per career: 0, -1 no file, -2 wrong magic.
     int32_t loadCareer();

@@ -26,9 +26,9 @@ public:
     void draw() override {
         const int32_t w = core::display().gameWidth;
         const int32_t h = core::display().gameHeight;
-        app.canvas.colour565 = kBackground;
-        content::fillRect2D(app.canvas, 0, 0, w, h);
-        if (content::SpriteBank* font = content::loadedBank(app, kMessageFont)) {
+        app.spriteSet.canvas.colour565 = kBackground;
+        content::fillRect2D(app.spriteSet.canvas, 0, 0, w, h);
+        if (content::SpriteBank* font = content::loadedBank(app.spriteSet, kMessageFont)) {
             content::drawText(*font, "The main menu is not built yet.", w / 2, h / 2,
                               content::kAnchorCentreX | content::kAnchorCentreY, 0);
         }

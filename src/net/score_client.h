@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 
 namespace net {
 
-class ScoreClient : public core::HookAllocated {
+class ScoreClient : public base::HookAllocated {
 public:
     static constexpr size_t kUserIdSize = 128;
 

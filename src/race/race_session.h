@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 
 namespace race {
 
 struct SmokeParticles;
 
-class RaceSession : public core::HookAllocated {
+class RaceSession : public base::HookAllocated {
 public:
     int32_t phase = 0;           // 0 while the race runs, above 0 once past racing
     int32_t countdownTicks = 0;  // above 0 while the start countdown runs

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "base/random.h"
 #include "core/game_app.h"
-#include "core/random.h"
 #include "core/settings.h"
 
 namespace race {
@@ -24,12 +24,12 @@ void releaseReplayRecorder(ReplayRecorder& recorder) {
 }
 
 void startReplayRecording(core::GameApp& app) {
-    if (app.twoPlayerRace || app.replayPlayback) {
+    if (app.raceSetup.twoPlayerRace || app.raceSetup.replayPlayback) {
         return;
     }
-    app.replayRecording = true;
+    app.raceSetup.replayRecording = true;
     ReplayRecorder& recorder = app.replayRecorder;
-    recorder.seed = core::raceRandom().seed;
+    recorder.seed = base::raceRandom().seed;
     for (std::vector<uint8_t>* log :
          {&recorder.inputLog, &recorder.settingsLog, &recorder.runLogA, &recorder.runLogB}) {
         std::fill(log->begin(), log->end(), uint8_t{0});

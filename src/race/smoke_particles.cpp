@@ -13,4 +13,8 @@ void spawnSmokeTrail(SmokeParticles& smoke, int32_t group, int32_t, int32_t x, i
     ++smoke.spawnCount[group];
 }
 
+void spawnCarSmoke(void* smoke, int32_t wheel, const math::Vec3Q15& point) {
+    spawnSmokeTrail(*static_cast<SmokeParticles*>(smoke), wheel, 0, point[0], point[1], point[2]);
+}
+
 }  // namespace race

@@ -9,10 +9,10 @@
 namespace render {
 namespace {
 
-using scene::mulQ15;
-using scene::wrapAdd;
-using scene::wrapNeg;
-using scene::wrapSub;
+using math::mulQ15;
+using math::wrapAdd;
+using math::wrapNeg;
+using math::wrapSub;
 
 using TexCoord = std::array<int32_t, 2>;
 
@@ -186,7 +186,7 @@ void clipAndDrawTriangle(RenderContext& c, const TriangleRecord& record) {
             cutByPlane(c, plane, record.rasterState);
         }
     }
-    const ScreenSize screen = gameScreenSize();
+    const ScreenSize screen = gameScreenSize(c);
     for (uint32_t i = 0; i < c.clipPieceCount; ++i) {
         TriangleRecord& piece = c.clipPieces[i];
         if (piece.vertex[0] == nullptr) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "math/tables.h"
 #include "render/internal/screen_size.h"
 #include "render/render_surface.h"
 #include "render/texture_pool.h"
-#include "scene/engine3d.h"
 
 namespace render {
 namespace {
@@ -43,8 +43,8 @@ uint16_t rgb565(const std::array<int32_t, 3>& rgb) {
 }
 
 void freeDepthAndShadow(RenderContext& c) {
-    core::hookFree(c.depthBuffer);
-    core::hookFree(c.shadowMask);
+    base::hookFree(c.depthBuffer);
+    base::hookFree(c.shadowMask);
     c.depthBuffer = nullptr;
     c.shadowMask = nullptr;
 }
@@ -54,18 +54,18 @@ void freeDepthAndShadow(RenderContext& c) {
 RenderContext::RenderContext() {
     modelviewTop = modelviewStack[0].data();
     for (int32_t i = 0; i < 4; ++i) {
-        modelviewStack[0][i * 5] = scene::kQ15One;
+        modelviewStack[0][i * 5] = math::kQ15One;
     }
-    vertexCache = static_cast<TransformedVertex*>(core::allocZeroed(kVertexCacheEntries * sizeof(TransformedVertex)));
-    triangles = static_cast<TriangleRecord*>(core::allocZeroed(kTriangleCapacity * sizeof(TriangleRecord)));
+    vertexCache = static_cast<TransformedVertex*>(base::allocZeroed(kVertexCacheEntries * sizeof(TransformedVertex)));
+    triangles = static_cast<TriangleRecord*>(base::allocZeroed(kTriangleCapacity * sizeof(TriangleRecord)));
     fillRoutineTables(*this);
 }
 
 RenderContext::~RenderContext() {
-    core::hookFree(vertexCache);
-    core::hookFree(triangles);
+    base::hookFree(vertexCache);
+    base::hookFree(triangles);
     for (TextureObject& t : textures) {
-        core::hookFree(t.spreadPalette);
+        base::hookFree(t.spreadPalette);
     }
 }
 
@@ -81,10 +81,9 @@ RenderContext* createRenderContext() {
     return contextSlot();
 }
 
-int32_t initRenderSurface(RenderContext& c, RenderSurface& surface) {
-    const ScreenSize screen = gameScreenSize();
-    c.frameWidth = screen.width;
-    c.frameHeight = screen.height;
+int32_t initRenderSurface(RenderContext& c, RenderSurface& surface, int32_t width, int32_t height) {
+    c.frameWidth = width;
+    c.frameHeight = height;
     readSurfaceAttributes(c, kSurfaceAttributes);
     return createFrameBuffers(c, surface.surfacePixels());
 }
@@ -95,9 +94,9 @@ int32_t createFrameBuffers(RenderContext& c, uint16_t* pixels) {
     uint32_t n = static_cast<uint32_t>(c.frameHeight + 1) * static_cast<uint32_t>(c.frameWidth);
     n = (n + 3) & ~3u;
     if (c.depthBufferConfigured) {
-        c.depthBuffer = static_cast<uint32_t*>(core::allocZeroed(n * sizeof(uint32_t)));
+        c.depthBuffer = static_cast<uint32_t*>(base::allocZeroed(n * sizeof(uint32_t)));
     }
-    c.shadowMask = static_cast<uint8_t*>(core::allocZeroed(n));
+    c.shadowMask = static_cast<uint8_t*>(base::allocZeroed(n));
     c.colourBuffer = pixels;
     c.surfacePixels = pixels;
     return 1;
@@ -120,7 +119,7 @@ void clearBuffers(RenderContext& c, uint32_t) {
 
 int32_t releaseFrameBuffers(RenderContext& c) {
     if (c.colourBuffer != c.surfacePixels) {
-        core::hookFree(c.colourBuffer);
+        base::hookFree(c.colourBuffer);
     }
     c.colourBuffer = nullptr;
     freeDepthAndShadow(c);
@@ -128,9 +127,9 @@ int32_t releaseFrameBuffers(RenderContext& c) {
 }
 
 void releaseRenderArrays(RenderContext& c) {
-    core::freeArray(c.vertexCache);
-    core::freeArray(c.triangles);
-    scene::releaseReciprocalTable();
+    base::freeArray(c.vertexCache);
+    base::freeArray(c.triangles);
+    math::releaseReciprocalTable();
 }
 
 void destroyRenderContext(RenderContext* c) {
@@ -146,7 +145,7 @@ void destroyRenderContext(RenderContext* c) {
 
 BufferSurface::~BufferSurface() {
     if (ownsPixels) {
-        core::hookFree(pixels);
+        base::hookFree(pixels);
     }
     pixels = nullptr;
 }

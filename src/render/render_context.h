@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
+#include "math/fixed_q15.h"
 #include "render/gl_enums.h"
 #include "render/raster_state.h"
 #include "render/texture.h"
-#include "scene/fixed_q15.h"
 
 namespace render {
 
@@ -67,9 +67,9 @@ constexpr uint32_t kClipTexCoordCapacity = 16384;
 constexpr uint32_t kClipPieceCapacity = 128;
 
 // A matrix in GL element order: row r, column c is element c * 4 + r.
-using MatrixQ15 = std::array<scene::Q15, 16>;
+using MatrixQ15 = std::array<math::Q15, 16>;
 
-struct RenderContext : core::HookAllocated {
+struct RenderContext : base::HookAllocated {
     RenderContext();
     RenderContext(const RenderContext&) = delete;
     RenderContext& operator=(const RenderContext&) = delete;
@@ -112,13 +112,13 @@ struct RenderContext : core::HookAllocated {
     int32_t farDepth = 0;
     int32_t focalLength = 0;  // pixels
     int32_t bucketShift = 0;
-    scene::Q15 xPlaneNormalX = 0;
-    scene::Q15 xPlaneNormalZ = 0;
-    scene::Q15 yPlaneNormalY = 0;
-    scene::Q15 yPlaneNormalZ = 0;
+    math::Q15 xPlaneNormalX = 0;
+    math::Q15 xPlaneNormalZ = 0;
+    math::Q15 yPlaneNormalY = 0;
+    math::Q15 yPlaneNormalZ = 0;
 
     std::array<MatrixQ15, kModelviewCapacity> modelviewStack{};
-    scene::Q15* modelviewTop = nullptr;  // always modelviewStack[modelviewDepth]
+    math::Q15* modelviewTop = nullptr;  // always modelviewStack[modelviewDepth]
     int32_t modelviewDepth = 0;
     int32_t modelviewCapacity = kModelviewCapacity;
 
@@ -163,9 +163,10 @@ RenderContext* renderContext();
 // tables) and the texture pool. Null when the context itself cannot be
 // allocated; an array that cannot be leaves the context unable to draw.
 RenderContext* createRenderContext();
-// Binds the context to the surface's pixels at the game-screen size and
+// Binds the context to the surface's pixels as a frame of width by height
+// (the game screen of the layout in force; projection clamps to it) and
 // makes the depth buffer and shadow mask. Returns 1.
-int32_t initRenderSurface(RenderContext& context, RenderSurface& surface);
+int32_t initRenderSurface(RenderContext& context, RenderSurface& surface, int32_t width, int32_t height);
 int32_t createFrameBuffers(RenderContext& context, uint16_t* pixels);
 // Clears colour, depth and shadow mask whatever the mask says.
 void clearBuffers(RenderContext& context, uint32_t mask);

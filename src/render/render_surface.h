@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 
 namespace render {
 
-class RenderSurface : public core::HookAllocated {
+class RenderSurface : public base::HookAllocated {
 public:
     virtual ~RenderSurface() = default;
     virtual int32_t surfaceKind() const = 0;

@@ -1,6 +1,7 @@
 // The blend modes beside the plain one: the shadow darkening and the
 // index-alpha blend, both on the spread form of the pixel.
 
+#include "math/tables.h"
 #include "render/internal/raster_routines.h"
 #include "render/internal/span_common.h"
 
@@ -12,7 +13,7 @@ using namespace span;
 // Each channel times 20/32, rounded down; a pixel is darkened at most once
 // between two clears of the buffers, however many shadows cover it.
 void spanShadowRun(RenderContext& c, uint16_t* row, const SpanRecord& s) {
-    const uint32_t* reciprocal = scene::reciprocalTable();
+    const uint32_t* reciprocal = math::reciprocalTable();
     Run run;
     if (c.shadowMask == nullptr || reciprocal == nullptr || !runBounds(c, s, reciprocal, run)) {
         return;
@@ -37,7 +38,7 @@ void spanIndexAlphaRun(RenderContext& c, uint16_t* row, const SpanRecord& s) {
     if (t == nullptr || t->indices == nullptr || t->spreadPalette == nullptr) {
         return;
     }
-    const uint32_t* reciprocal = scene::reciprocalTable();
+    const uint32_t* reciprocal = math::reciprocalTable();
     SpanTarget target;
     if (!spanTarget<Depth>(c, row, s, reciprocal, target)) {
         return;

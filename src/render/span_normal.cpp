@@ -1,6 +1,7 @@
 // Blend mode 0: the texel's palette colour replaces the pixel. One routine
 // for every mapping kind, depth mode and colour key.
 
+#include "math/tables.h"
 #include "render/internal/raster_routines.h"
 #include "render/internal/span_common.h"
 
@@ -16,7 +17,7 @@ void spanNormalRun(RenderContext& c, uint16_t* row, const SpanRecord& s) {
     if (!hasIndexedTexels(t)) {
         return;
     }
-    const uint32_t* reciprocal = scene::reciprocalTable();
+    const uint32_t* reciprocal = math::reciprocalTable();
     SpanTarget target;
     if (!spanTarget<Depth>(c, row, s, reciprocal, target)) {
         return;

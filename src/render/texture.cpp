@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "core/alloc_hooks.h"
-#include "core/debug_log.h"
+#include "base/alloc_hooks.h"
+#include "base/debug_log.h"
 #include "render/render_context.h"
 #include "render/texture_pool.h"
 
@@ -22,7 +22,7 @@ uint32_t spread(uint16_t colour) {
 // and the spread palette has room for exactly those.
 void expandPaletteSpread(TextureObject& t) {
     if (t.spreadPalette == nullptr) {
-        t.spreadPalette = static_cast<uint32_t*>(core::allocZeroed(kSpreadEntries * sizeof(uint32_t)));
+        t.spreadPalette = static_cast<uint32_t*>(base::allocZeroed(kSpreadEntries * sizeof(uint32_t)));
         if (t.spreadPalette == nullptr) {
             return;
         }
@@ -70,7 +70,7 @@ void bindTexture(RenderContext& c, uint32_t, uint32_t name) {
     // bounded: a name past the slots binds nothing rather than a slot
     // outside the table.
     if (name >= kTextureSlots) {
-        core::reportMisuse("bindTexture: no texture %u\n", name);
+        base::reportMisuse("bindTexture: no texture %u\n", name);
         return;
     }
     c.boundTextureName = name;
@@ -158,7 +158,7 @@ void releaseTextureMemory(TextureObject& t) {
     t.indices = nullptr;
     poolRelease(pool, t.pixels16);
     t.pixels16 = nullptr;
-    core::freeArray(t.spreadPalette);
+    base::freeArray(t.spreadPalette);
     t.inUse = 0;
     t.format = 0;
     t.blendKind = 0;

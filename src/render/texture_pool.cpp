@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/debug_log.h"
+#include "base/debug_log.h"
 
 namespace render {
 namespace {
@@ -57,7 +57,7 @@ uint8_t* poolAllocate(TexturePool* pool, uint32_t size) {
                 // bounded: the first unused chunk ends the used part; past
                 // the region's end there is nothing to hand out.
                 if (size > kTexturePoolBytes - offset) {
-                    core::debugLog("poolAllocate: %u bytes do not fit in the texture region\n", size);
+                    base::debugLog("poolAllocate: %u bytes do not fit in the texture region\n", size);
                     return nullptr;
                 }
                 pool->chunkSizes[i] = size;
@@ -67,7 +67,7 @@ uint8_t* poolAllocate(TexturePool* pool, uint32_t size) {
         }
         offset += chunk;
     }
-    core::debugLog("poolAllocate: no chunk for %u bytes\n", size);
+    base::debugLog("poolAllocate: no chunk for %u bytes\n", size);
     return nullptr;
 }
 

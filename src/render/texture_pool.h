@@ -7,14 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 
 namespace render {
 
 constexpr size_t kTexturePoolBytes = 0x1800000;
 constexpr int32_t kTexturePoolChunks = 1024;
 
-struct TexturePool : core::HookAllocated {
+struct TexturePool : base::HookAllocated {
     uint8_t* base = nullptr;  // the region; null when it could not be had
     // Chunk i starts at base + the sizes of chunks 0 to i - 1; a size of 0
     // means never taken, so the first such chunk marks the end of the used part.

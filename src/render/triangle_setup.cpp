@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <array>
 
+#include "math/tables.h"
 #include "render/internal/raster_routines.h"
 #include "render/internal/span_common.h"
 #include "render/render_context.h"
-#include "scene/engine3d.h"
 
 namespace render {
 namespace {
 
-using scene::wrapAdd;
-using scene::wrapMul;
-using scene::wrapSub;
+using math::wrapAdd;
+using math::wrapMul;
+using math::wrapSub;
 
 // What the edges carry besides x.
 enum class Carry {
@@ -179,7 +179,7 @@ void fillTriangle(RenderContext& c, TriangleRecord& r) {
         return;
     }
     c.currentSpanRoutine = c.spanRoutines[spanRoutineIndex(r.rasterState)];
-    const uint32_t* reciprocal = scene::reciprocalTable();
+    const uint32_t* reciprocal = math::reciprocalTable();
     if (c.currentSpanRoutine == nullptr || c.colourBuffer == nullptr || reciprocal == nullptr) {
         return;
     }

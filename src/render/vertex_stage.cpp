@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/debug_log.h"
+#include "base/debug_log.h"
 #include "render/internal/triangle_stage.h"
 #include "render/render_context.h"
 
 namespace render {
 namespace {
 
-using scene::mulQ15;
-using scene::wrapAdd;
-using scene::wrapSub;
+using math::mulQ15;
+using math::wrapAdd;
+using math::wrapSub;
 
 constexpr int32_t kPositionBytes = 12;
 constexpr int32_t kTexCoordBytes = 8;
@@ -20,7 +20,7 @@ constexpr uint32_t kHighestKey = kBucketCount - 1;
 
 // What one draw call keeps fixed for all its triangles.
 struct DrawCall {
-    const scene::Q15* m;  // the modelview top
+    const math::Q15* m;  // the modelview top
     RasterState state;
     ScreenSize screen;
 };
@@ -40,7 +40,7 @@ void readTexCoord(const RenderContext& c, uint32_t i, std::array<int32_t, 2>& uv
 }
 
 // Sum of three Q15 products and a translation, wrapping in 32 bits.
-int32_t transformRow(const scene::Q15* m, int32_t row, const int32_t p[3]) {
+int32_t transformRow(const math::Q15* m, int32_t row, const int32_t p[3]) {
     int32_t sum = wrapAdd(mulQ15(m[row], p[0]), mulQ15(m[row + 4], p[1]));
     sum = wrapAdd(sum, mulQ15(m[row + 8], p[2]));
     return wrapAdd(sum, m[row + 12]);
@@ -51,7 +51,7 @@ void transformVertexZ(const RenderContext& c, const DrawCall& call, uint32_t i, 
     int32_t p[3];
     readPosition(c, i, p);
     v.eyeZ = transformRow(call.m, 2, p) >> 10;
-    const int32_t depth = scene::wrapNeg(v.eyeZ);
+    const int32_t depth = math::wrapNeg(v.eyeZ);
     v.outcode = depth >= c.farDepth ? kOutFar : depth < c.nearDepth ? kOutNear : 0;
 }
 
@@ -106,7 +106,7 @@ void bucketTriangle(RenderContext& c, TriangleRecord& r) {
 
 // Sorted by its farthest corner, which the vertex stage has not projected.
 void newClippedTriangle(RenderContext& c, TriangleRecord& r, uint8_t clipFlags, const RasterState& state) {
-    const int32_t d = scene::wrapNeg(std::min({r.vertex[0]->eyeZ, r.vertex[1]->eyeZ, r.vertex[2]->eyeZ}));
+    const int32_t d = math::wrapNeg(std::min({r.vertex[0]->eyeZ, r.vertex[1]->eyeZ, r.vertex[2]->eyeZ}));
     r.textureName = static_cast<uint16_t>(c.boundTextureName);
     r.clipFlags = clipFlags;
     r.rasterState = state;
@@ -251,12 +251,12 @@ void projectToScreen(const RenderContext& c, TransformedVertex& v, ScreenSize sc
         v.invDepth = 1;
         return;
     }
-    const int32_t n = scene::wrapNeg(v.eyeZ);
+    const int32_t n = math::wrapNeg(v.eyeZ);
     v.invDepth = static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(n)) >> 2;
-    const int32_t s = scene::wrapMul(c.focalLength, v.invDepth);
+    const int32_t s = math::wrapMul(c.focalLength, v.invDepth);
     v.depth = n;
     const int32_t x = wrapAdd(mulQ15(v.eyeX, s), c.centreX) >> 15;
-    const int32_t y = wrapAdd(mulQ15(scene::wrapNeg(v.eyeY), s), c.centreY) >> 15;
+    const int32_t y = wrapAdd(mulQ15(math::wrapNeg(v.eyeY), s), c.centreY) >> 15;
     // The far edges stay at the width and height themselves, not one less.
     v.screenX = static_cast<int16_t>(std::clamp(x, 0, screen.width));
     v.screenY = static_cast<int16_t>(std::clamp(y, 0, screen.height));
@@ -282,7 +282,7 @@ void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indi
     // bounded: the highest index is tested as well as the count; a call
     // that cannot fit even an empty cache is refused.
     if (highest >= kVertexCacheEntries) {
-        core::reportMisuse("drawIndexedTriangles: index %u is past the vertex cache\n", highest);
+        base::reportMisuse("drawIndexedTriangles: index %u is past the vertex cache\n", highest);
         return;
     }
     if (c.vertexBase + count >= kVertexCacheEntries || c.vertexBase + highest >= kVertexCacheEntries) {
@@ -290,14 +290,14 @@ void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indi
         resetDepthBuckets(c);
     }
     c.highestIndex = std::max(c.highestIndex, highest);
-    const DrawCall call{c.modelviewTop, computeRasterState(c), gameScreenSize()};
+    const DrawCall call{c.modelviewTop, computeRasterState(c), gameScreenSize(c)};
     for (uint32_t i = 0; i < count; i += 3) {
         submitTriangle(c, call, indices + i);
     }
 }
 
 void flushDepthBuckets(RenderContext& c) {
-    const ScreenSize screen = gameScreenSize();
+    const ScreenSize screen = gameScreenSize(c);
     if (c.depthBufferConfigured && c.depthTestEnabled) {
         // Near first, so the depth test turns hidden pixels away early.
         drawNearToFar(c, c.opaqueBuckets, screen);

@@ -22,7 +22,7 @@ int32_t readTracks(EntryReader& in, ModelAnimation& animation, std::span<int8_t>
         }
     }
     // kept: the tracks live in one allocation, released with the animation.
-    animation.trackStorage = static_cast<ConstantTrack*>(core::allocZeroed(trackCount * sizeof(ConstantTrack)));
+    animation.trackStorage = static_cast<ConstantTrack*>(base::allocZeroed(trackCount * sizeof(ConstantTrack)));
     if (animation.trackStorage == nullptr) {
         return kJointedNoAnimation;
     }
@@ -86,13 +86,13 @@ int32_t readAnimation(EntryReader& in, JointedModel& m, ModelAnimation& animatio
     if (animation.frameCount < 1) {
         return kJointedBadAnimation;
     }
-    animation.values = allocRecords<Q15>(values);
+    animation.values = allocRecords<math::Q15>(values);
     if (values > 0 && animation.values == nullptr) {
         return kJointedNoAnimation;
     }
     animation.valueCount = static_cast<int32_t>(values);
     for (uint32_t k = 0; k < values; ++k) {
-        animation.values[k] = floatToQ15(in.f32());
+        animation.values[k] = math::floatToQ15(in.f32());
     }
 
     const int32_t trackCount = in.s16();
@@ -105,7 +105,7 @@ int32_t readAnimation(EntryReader& in, JointedModel& m, ModelAnimation& animatio
     animation.tracks = allocRecords<ConstantTrack*>(static_cast<uint64_t>(trackCount));
     int8_t* counts = allocRecords<int8_t>(static_cast<uint64_t>(trackCount));
     if (animation.tracks == nullptr || counts == nullptr) {
-        core::freeArray(counts);
+        base::freeArray(counts);
         return kJointedNoAnimation;
     }
     animation.trackCount = static_cast<int16_t>(trackCount);
@@ -114,7 +114,7 @@ int32_t readAnimation(EntryReader& in, JointedModel& m, ModelAnimation& animatio
     if (r == 0) {
         r = takeTrackLayout(m, animation, countSpan);
     }
-    core::freeArray(counts);
+    base::freeArray(counts);
     animation.valueOffsets = m.valueOffsets;
     return r;
 }

@@ -5,11 +5,8 @@
 
 #include <algorithm>
 
-#include "core/game_app.h"
-#include "core/settings.h"
-#include "race/race_session.h"
-#include "race/skid_marks.h"
-#include "race/smoke_particles.h"
+#include "math/angles.h"
+#include "math/tables.h"
 #include "render/gl_enums.h"
 #include "render/render_context.h"
 #include "scene/car_textures.h"
@@ -17,7 +14,6 @@
 #include "scene/jointed_instance.h"
 #include "scene/texture_library.h"
 #include "scene/view_transform.h"
-#include "sim/angles.h"
 
 namespace scene {
 namespace {
@@ -34,7 +30,7 @@ bool hasShortBody(int32_t id) {
 constexpr float kSteerToRadians = 0.5092958f;
 constexpr float kTravelToSpin = 0.028901735f;
 
-Vec3Q15 translationOf(const Mat4Q15& m) {
+math::Vec3Q15 translationOf(const math::Mat4Q15& m) {
     return {m[3], m[7], m[11]};
 }
 
@@ -61,7 +57,7 @@ MatrixStack* currentStack() {
 }
 
 // Pushes the matrix and poses the instance for a draw under it.
-bool beginCarDraw(CarModel& car, const Mat4Q15& top) {
+bool beginCarDraw(CarModel& car, const math::Mat4Q15& top) {
     MatrixStack* stack = currentStack();
     if (stack == nullptr || car.jointedInstance() == nullptr || stack->pushStackMatrix(top) == nullptr) {
         return false;
@@ -124,30 +120,45 @@ void drawFullDetail(CarModel& car, float speed, uint32_t lightBits) {
     engine->textureOverride = 0;
 }
 
-// Gives a held trail back to its pool and forgets it.
-void giveBack(int32_t poolIndex, race::SkidMarkTrail*& trail) {
+// Gives a held trail back to the pool it came from and forgets it.
+void giveBack(const CarModel& car, int32_t poolIndex, SkidMarkTrail*& trail) {
     if (trail == nullptr) {
         return;
     }
-    if (race::SkidMarkPools* pools = race::skidMarkPools()) {
-        race::giveBackSkidMarkTrail((*pools)[poolIndex], trail);
+    if (car.trailPools != nullptr) {
+        giveBackSkidMarkTrail((*car.trailPools)[poolIndex], trail);
     }
     trail = nullptr;
 }
 
+// Trails come from the pools of the surroundings; held ones go back to the
+// pools they came from first.
+SkidMarkPools* trailPoolsFor(CarModel& car, const CarSurroundings& surroundings) {
+    if (car.trailPools != surroundings.trailPools) {
+        for (SkidMarkTrail*& trail : car.skidTrails) {
+            giveBack(car, kWheelTrailPool, trail);
+        }
+        for (SkidMarkTrail*& trail : car.anchorTrails) {
+            giveBack(car, kAnchorTrailPool, trail);
+        }
+        car.trailPools = surroundings.trailPools;
+    }
+    return car.trailPools;
+}
+
 // The world point of an anchor; false for an anchor the model lacks.
-bool anchorPoint(const CarModel& car, int32_t anchor, Vec3Q15& out) {
+bool anchorPoint(const CarModel& car, int32_t anchor, math::Vec3Q15& out) {
     const JointedModelInstance* instance = car.jointedInstance();
-    Mat4Q15 m;
+    math::Mat4Q15 m;
     if (instance == nullptr || !instance->getModelNodeMatrix(anchor, m)) {
         return false;
     }
-    preMulMatrixQ15(m, car.world);
+    math::preMulMatrixQ15(m, car.world);
     out = translationOf(m);
     return true;
 }
 
-constexpr Vec3Q15 kTrailUp = {0, 0, kQ15One};
+constexpr math::Vec3Q15 kTrailUp = {0, 0, math::kQ15One};
 
 // The swatch colour of a paint texture, as ARGB.
 uint32_t paintColourOf(int32_t id) {
@@ -175,11 +186,11 @@ uint32_t paintColourOf(int32_t id) {
 CarModel::CarModel() : MeshNode(0, 0) {}
 
 CarModel::~CarModel() {
-    for (race::SkidMarkTrail*& trail : skidTrails) {
-        giveBack(race::kWheelTrailPool, trail);
+    for (SkidMarkTrail*& trail : skidTrails) {
+        giveBack(*this, kWheelTrailPool, trail);
     }
-    for (race::SkidMarkTrail*& trail : anchorTrails) {
-        giveBack(race::kAnchorTrailPool, trail);
+    for (SkidMarkTrail*& trail : anchorTrails) {
+        giveBack(*this, kAnchorTrailPool, trail);
     }
 }
 
@@ -219,7 +230,7 @@ CarModel* createCarModel(int32_t id, int32_t* result) {
 
 void selectCarLod(CarModel& car) {
     const bool fullDetail = (car.flags & kCarFullDetail) != 0;
-    const Vec3Q15 position = translationOf(car.world);
+    const math::Vec3Q15 position = translationOf(car.world);
     if (!fullDetail) {
         car.previousPosition = position;
     }
@@ -227,12 +238,12 @@ void selectCarLod(CarModel& car) {
         car.lod = kCarLodLow;
         return;
     }
-    Vec3Q15 eye{};
+    math::Vec3Q15 eye{};
     if (const Engine3D* engine = engine3D(); engine != nullptr && engine->viewTransform != nullptr) {
         cameraPositionQ15(*engine->viewTransform, eye);
     }
-    const int64_t d =
-        vec3Length({wrapSub(eye[0], position[0]), wrapSub(eye[1], position[1]), wrapSub(eye[2], position[2])});
+    const int64_t d = math::vec3Length(
+        {math::wrapSub(eye[0], position[0]), math::wrapSub(eye[1], position[1]), math::wrapSub(eye[2], position[2])});
     if (car.lodFloor < 4) {
         // bounded: a floor below 0 takes level 0 as its lowest.
         const int32_t floor = std::max(car.lodFloor, 0);
@@ -272,31 +283,31 @@ void updateCarWheels(CarModel& car, float speed, float steer) {
     }
     instance->evaluateJoint(1);
     markJointComputed(model, 1);
-    const Vec3Q15 position = translationOf(car.world);
-    const float travel = static_cast<float>(vec3Length({wrapSub(car.previousPosition[0], position[0]),
-                                                        wrapSub(car.previousPosition[1], position[1]),
-                                                        wrapSub(car.previousPosition[2], position[2])})) /
+    const math::Vec3Q15 position = translationOf(car.world);
+    const float travel = static_cast<float>(math::vec3Length({math::wrapSub(car.previousPosition[0], position[0]),
+                                                              math::wrapSub(car.previousPosition[1], position[1]),
+                                                              math::wrapSub(car.previousPosition[2], position[2])})) /
                          32768.0f;
     car.previousPosition = position;
     if (model.jointCount < 1) {
         return;
     }
-    const Mat4Q15& root = model.joints[0].matrix;
+    const math::Mat4Q15& root = model.joints[0].matrix;
     for (int32_t w = 0; w < kCarWheels; ++w) {
         const int32_t j = 3 + w;
-        Mat4Q15 m = kIdentityQ15;
+        math::Mat4Q15 m = math::kIdentityQ15;
         if (w < 2) {
-            rotateZ(m, steer * kSteerToRadians);
+            math::rotateZ(m, steer * kSteerToRadians);
         }
         car.wheelSpin[w] += (speed > 0.0f ? 1.0f : -1.0f) * travel * kTravelToSpin;
-        rotateX(m, car.wheelSpin[w]);
+        math::rotateX(m, car.wheelSpin[w]);
         // bounded: a model without the wheel joints, or with fewer parts
         // than cached rest matrices, does not pose them.
         if (j >= model.jointCount || j >= kMaxCarParts) {
             continue;
         }
-        preMulMatrixQ15(m, car.wheelRestMatrices[j]);
-        mulMatrixQ15(model.joints[j].matrix, root, m);
+        math::preMulMatrixQ15(m, car.wheelRestMatrices[j]);
+        math::mulMatrixQ15(model.joints[j].matrix, root, m);
         markJointComputed(model, j);
     }
 }
@@ -332,44 +343,40 @@ void drawCarBodyMenu(CarModel& car, int32_t) {
     endCarDraw(car);
 }
 
-void drawCarShadow(CarModel& car) {
+void drawCarShadow(CarModel& car, const CarSurroundings& surroundings) {
     if (car.visible == 0 || car.lod >= kCarLodHidden) {
         return;
     }
-    Q15 x = kQ15One;
-    Q15 y = 0;
-    if (const core::GameApp* app = core::getApp(); app != nullptr && app->raceSession) {
-        x = app->raceSession->lightX;
-        y = app->raceSession->lightY;
-    }
-    drawCarShadowToward(car, x, y);
+    drawCarShadowToward(car, surroundings.lightX, surroundings.lightY);
 }
 
-void drawCarShadowToward(CarModel& car, Q15 x, Q15 y) {
+void drawCarShadowToward(CarModel& car, math::Q15 x, math::Q15 y) {
     const Engine3D* engine = engine3D();
     if (engine == nullptr || engine->viewTransform == nullptr) {
         return;
     }
     // A point is moved along its height onto the ground plane, shifted by
     // its height times (-cos, -sin) of twice the light's angle.
-    const int32_t a = sim::angleOf(x, y);
-    const SineTable& sine = sineTable();
-    const Q15 s = sine[(2 * a) & (kSineEntries - 1)];
-    const Q15 c = sine[(2 * a + kSineEntries / 4) & (kSineEntries - 1)];
-    const Mat4Q15 flatten = {kQ15One, 0, wrapNeg(c), 0, 0, kQ15One, wrapNeg(s), 0, 0, 0, 0, 0, 0, 0, 0, kQ15One};
-    Mat4Q15 ground = kIdentityQ15;
+    const int32_t a = math::angleOf(x, y);
+    const math::SineTable& sine = math::sineTable();
+    const math::Q15 s = sine[(2 * a) & (math::kSineEntries - 1)];
+    const math::Q15 c = sine[(2 * a + math::kSineEntries / 4) & (math::kSineEntries - 1)];
+    const math::Mat4Q15 flatten = {
+        math::kQ15One, 0, math::wrapNeg(c), 0, 0, math::kQ15One, math::wrapNeg(s), 0, 0, 0, 0, 0, 0, 0, 0,
+        math::kQ15One};
+    math::Mat4Q15 ground = math::kIdentityQ15;
     ground[3] = car.groundMatrix[3];
     ground[7] = car.groundMatrix[7];
     ground[11] = car.groundMatrix[11];
-    preMulMatrixQ15(ground, engine->viewTransform->viewMatrix);
+    math::preMulMatrixQ15(ground, engine->viewTransform->viewMatrix);
     // The car's orientation alone.
-    Mat4Q15 orientation = car.world;
+    math::Mat4Q15 orientation = car.world;
     orientation[3] = 0;
     orientation[7] = 0;
     orientation[11] = 0;
-    Mat4Q15 m;
-    mulMatrixQ15(m, ground, flatten);
-    mulMatrixQ15InPlace(m, orientation);
+    math::Mat4Q15 m;
+    math::mulMatrixQ15(m, ground, flatten);
+    math::mulMatrixQ15InPlace(m, orientation);
     if (!beginCarDraw(car, m)) {
         return;
     }
@@ -392,11 +399,11 @@ void drawCarLightFlares(CarModel& car, MeshNode& nodeB, MeshNode& nodeA, uint32_
         return;
     }
     auto flare = [&](MeshNode& node, int32_t anchor) {
-        Mat4Q15 m;
+        math::Mat4Q15 m;
         if (!instance->getModelNodeMatrix(anchor, m)) {
             return;
         }
-        preMulMatrixQ15(m, car.world);
+        math::preMulMatrixQ15(m, car.world);
         node.world = m;
         // kept: a flare is drawn whatever the cull found.
         cullMeshNode(node);
@@ -413,44 +420,44 @@ void drawCarLightFlares(CarModel& car, MeshNode& nodeB, MeshNode& nodeA, uint32_
     stack->popStackMatrix();
 }
 
-void updateCarAnchorTrails(CarModel& car, int32_t, float speed, float threshold) {
+void updateCarAnchorTrails(CarModel& car, const CarSurroundings& surroundings, int32_t, float speed, float threshold) {
     if (!(speed > threshold)) {
-        for (race::SkidMarkTrail*& trail : car.anchorTrails) {
+        for (SkidMarkTrail*& trail : car.anchorTrails) {
             if (trail != nullptr) {
-                race::SkidMarkTrail* held = trail;
-                giveBack(race::kAnchorTrailPool, trail);
-                race::clearSkidMarkTrail(*held);
+                SkidMarkTrail* held = trail;
+                giveBack(car, kAnchorTrailPool, trail);
+                clearSkidMarkTrail(*held);
             }
         }
         return;
     }
-    race::SkidMarkPools* pools = race::skidMarkPools();
+    SkidMarkPools* pools = trailPoolsFor(car, surroundings);
     const JointedModelInstance* instance = car.jointedInstance();
     if (pools == nullptr || instance == nullptr) {
         return;
     }
-    if (car.anchorTrails[0] == nullptr &&
-        !race::takeSkidMarkTrails((*pools)[race::kAnchorTrailPool], car.anchorTrails)) {
+    if (car.anchorTrails[0] == nullptr && !takeSkidMarkTrails((*pools)[kAnchorTrailPool], car.anchorTrails)) {
         return;
     }
     const int32_t anchors = instance->model->anchorCount;
     const int32_t first = anchors > 9 ? 9 : 6;
     const int32_t count = anchors > 9 ? 4 : 2;
     for (int32_t i = 0; i < count; ++i) {
-        Vec3Q15 point;
+        math::Vec3Q15 point;
         if (car.anchorTrails[i] != nullptr && anchorPoint(car, first + i, point)) {
-            race::addSkidMarkPoint(*car.anchorTrails[i], point, kTrailUp);
+            addSkidMarkPoint(*car.anchorTrails[i], point, kTrailUp);
         }
     }
 }
 
-void updateCarSkidMarks(CarModel& car, uint32_t bits, int32_t, int32_t rearWheels, int32_t alpha) {
-    const core::GameSettings& settings = core::getSettings();
+void updateCarSkidMarks(CarModel& car, const CarSurroundings& surroundings, uint32_t bits, int32_t, int32_t rearWheels,
+                        int32_t alpha) {
+    SkidMarkPools* pools = trailPoolsFor(car, surroundings);
     std::array<bool, kCarWheels> chosen{};
     bool any = false;
     for (int32_t w = 0; w < kCarWheels; ++w) {
         bool c = false;
-        if ((bits & 1u) != 0 && settings.assistFlags[2] == 0) {
+        if ((bits & 1u) != 0 && !surroundings.slideMarksOff) {
             c = true;
         }
         if (rearWheels != 0 && w >= 2) {
@@ -465,34 +472,31 @@ void updateCarSkidMarks(CarModel& car, uint32_t bits, int32_t, int32_t rearWheel
         chosen[w] = c;
         any = any || c;
         if (!c) {
-            giveBack(race::kWheelTrailPool, car.skidTrails[w]);
+            giveBack(car, kWheelTrailPool, car.skidTrails[w]);
         }
     }
-    race::SkidMarkPools* pools = race::skidMarkPools();
     if (!any || pools == nullptr) {
         return;
     }
-    const core::GameApp* app = core::getApp();
-    race::SmokeParticles* smoke = app != nullptr && app->raceSession ? app->raceSession->smoke : nullptr;
     for (int32_t w = 0; w < kCarWheels; ++w) {
         if (!chosen[w]) {
             continue;
         }
-        race::SkidMarkTrail*& trail = car.skidTrails[w];
+        SkidMarkTrail*& trail = car.skidTrails[w];
         if (trail == nullptr) {
-            trail = race::takeSkidMarkTrail((*pools)[race::kWheelTrailPool]);
+            trail = takeSkidMarkTrail((*pools)[kWheelTrailPool]);
             if (trail == nullptr) {
                 continue;
             }
         }
         trail->colour = (static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu;
-        Vec3Q15 point;
+        math::Vec3Q15 point;
         if (!anchorPoint(car, w, point)) {
             continue;
         }
-        race::addSkidMarkPoint(*trail, point, kTrailUp);
-        if (smoke != nullptr) {
-            race::spawnSmokeTrail(*smoke, w, 0, point[0], point[1], point[2]);
+        addSkidMarkPoint(*trail, point, kTrailUp);
+        if (surroundings.spawnSmoke != nullptr) {
+            surroundings.spawnSmoke(surroundings.smoke, w, point);
         }
     }
 }

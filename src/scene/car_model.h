@@ -10,10 +10,7 @@
 #include <cstdint>
 
 #include "scene/mesh_node.h"
-
-namespace race {
-struct SkidMarkTrail;
-}
+#include "scene/skid_marks.h"
 
 namespace scene {
 
@@ -42,6 +39,18 @@ constexpr uint32_t kCarLightFront = 0x8000;
 constexpr float kWheelBlurSpeed = 55.0f;
 constexpr uint32_t kWheelBlurTexture = 20900;
 
+// What a car's marks, smoke and shadow take from the race around it: the
+// race (or a viewer) fills one and passes it in. Nothing here is owned.
+struct CarSurroundings {
+    SkidMarkPools* trailPools = nullptr;  // where skid marks and ribbon trails come from; null: none
+    // Tyre smoke at a wheel's Q15 world point, into smoke; none while null.
+    void (*spawnSmoke)(void* smoke, int32_t wheel, const math::Vec3Q15& point) = nullptr;
+    void* smoke = nullptr;
+    bool slideMarksOff = false;        // the player's assist setting: a sliding wheel leaves no mark
+    math::Q15 lightX = math::kQ15One;  // the scene's light direction, for the shadow
+    math::Q15 lightY = 0;
+};
+
 class CarModel : public MeshNode {
 public:
     // Object 0, no instance, not visible, car id -1.
@@ -58,19 +67,20 @@ public:
     JointedModelInstance* jointedInstance() const;
 
     int32_t lodFloor = 0;                               // the lowest level the car may take
-    Vec3Q15 previousPosition{};                         // world translation at the last wheel update
+    math::Vec3Q15 previousPosition{};                   // world translation at the last wheel update
     std::array<float, kCarWheels> wheelSpin{};          // radians
     std::array<int32_t, kCarWheels> raceWheelValues{};  // the race's own
     uint8_t restMatricesCached = 0;
-    std::array<Mat4Q15, kMaxCarParts> wheelRestMatrices{};      // joint-local, joints 0 to parts - 1
-    std::array<race::SkidMarkTrail*, kCarWheels> skidTrails{};  // from pool 0
-    std::array<race::SkidMarkTrail*, 4> anchorTrails{};         // from pool 1, all four or none
+    std::array<math::Mat4Q15, kMaxCarParts> wheelRestMatrices{};  // joint-local, joints 0 to parts - 1
+    std::array<SkidMarkTrail*, kCarWheels> skidTrails{};          // from pool 0 of trailPools
+    std::array<SkidMarkTrail*, 4> anchorTrails{};                 // from pool 1 of trailPools, all four or none
+    SkidMarkPools* trailPools = nullptr;                          // the pools the held trails came from; not owned
     int32_t carId = -1;
     uint32_t flags = 0;
     int32_t lod = 0;
-    int32_t colourIndex = 0;    // 0 to 3
-    int32_t baseTextureId = 0;  // the first texture of mesh 0 once the model is set; -1 without one
-    Mat4Q15 groundMatrix{};     // its translation is where the shadow lies
+    int32_t colourIndex = 0;       // 0 to 3
+    int32_t baseTextureId = 0;     // the first texture of mesh 0 once the model is set; -1 without one
+    math::Mat4Q15 groundMatrix{};  // its translation is where the shadow lies
 };
 
 // A new car (cleared through the allocation hooks) with the model of car id
@@ -88,16 +98,18 @@ void updateCarWheels(CarModel& car, float speed, float steer);
 void drawCarBody(CarModel& car, int32_t ignored, float speed, float steer, int32_t ignored2, uint32_t lightBits);
 // The car viewer's extra pass.
 void drawCarBodyMenu(CarModel& car, int32_t ignored);
-// The shadow leaning away from the race's light (or (32768, 0) without a race).
-void drawCarShadow(CarModel& car);
+// The shadow leaning away from the light of the surroundings.
+void drawCarShadow(CarModel& car, const CarSurroundings& surroundings);
 // direction: two Q15 values x, y.
-void drawCarShadowToward(CarModel& car, Q15 x, Q15 y);
+void drawCarShadowToward(CarModel& car, math::Q15 x, math::Q15 y);
 // Flare nodes of the race scene at the light anchors.
 void drawCarLightFlares(CarModel& car, MeshNode& nodeB, MeshNode& nodeA, uint32_t lightBits);
 // Ribbon trails at the car's trail anchors while speed > threshold.
-void updateCarAnchorTrails(CarModel& car, int32_t ignored, float speed, float threshold);
+void updateCarAnchorTrails(CarModel& car, const CarSurroundings& surroundings, int32_t ignored, float speed,
+                           float threshold);
 // Skid marks and tyre smoke under the chosen wheels; alpha 0 to 255.
-void updateCarSkidMarks(CarModel& car, uint32_t bits, int32_t ignored, int32_t rearWheels, int32_t alpha);
+void updateCarSkidMarks(CarModel& car, const CarSurroundings& surroundings, uint32_t bits, int32_t ignored,
+                        int32_t rearWheels, int32_t alpha);
 // The ARGB swatch colour of a paint: 0 is red; 1 to 3 by their texture ids.
 uint32_t carPaintColour(const CarModel& car, int32_t colourIndex);
 // A race node whose texture steps through a paletted texture's palettes:

@@ -205,9 +205,9 @@ const VertexKey& VertexMerger::vertexKey(int32_t number) const {
     return blocks[number / kBlockRecords][number % kBlockRecords].key;
 }
 
-void floatsToQ15Array(Q15* dest, const float* src, int32_t n) {
+void floatsToQ15Array(math::Q15* dest, const float* src, int32_t n) {
     for (int32_t k = 0; k < n; ++k) {
-        dest[k] = floatToQ15(src[k]);
+        dest[k] = math::floatToQ15(src[k]);
     }
 }
 

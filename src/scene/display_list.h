@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "scene/fixed_q15.h"
+#include "math/fixed_q15.h"
 
 namespace scene {
 
@@ -123,6 +123,6 @@ private:
 };
 
 // dest[k] = floatToQ15(src[k]) for k < n.
-void floatsToQ15Array(Q15* dest, const float* src, int32_t n);
+void floatsToQ15Array(math::Q15* dest, const float* src, int32_t n);
 
 }  // namespace scene

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/debug_log.h"
-#include "core/display.h"
+#include "base/debug_log.h"
+#include "math/tables.h"
 #include "render/gl_enums.h"
 #include "render/matrices.h"
 #include "render/render_context.h"
@@ -16,74 +16,25 @@ namespace {
 
 // The depth limits of the frustum test in Q15: 20000 and 32 model units
 // in front of the eye.
-constexpr Q15 kFarLimitQ15 = -655360000;
-constexpr Q15 kNearLimitQ15 = -1048576;
+constexpr math::Q15 kFarLimitQ15 = -655360000;
+constexpr math::Q15 kNearLimitQ15 = -1048576;
 
 Engine3D*& engineSlot() {
     static Engine3D* engine = nullptr;
     return engine;
 }
 
-SineTable& sineStorage() {
-    static SineTable table{};
-    return table;
-}
-
-uint32_t*& reciprocalSlot() {
-    static uint32_t* table = nullptr;
-    return table;
-}
-
-// Frees the reciprocal table at exit when neither the renderer nor anything
-// else has.
-struct ReciprocalExitHook {
-    ~ReciprocalExitHook() { releaseReciprocalTable(); }
-};
-ReciprocalExitHook reciprocalExitHook;
-
-void fillSineTable(SineTable& table) {
-    for (int32_t k = 0; k < kSineEntries; ++k) {
-        // Single-precision angle, double-precision sine, back to single:
-        // the entries depend on exactly these roundings.
-        const float angle = static_cast<float>(2 * k) * 0.0007669904f;
-        const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
-        table[k] = floatToQ15(s);
-    }
-}
-
-// False when the table cannot be allocated.
-bool makeReciprocalTable() {
-    if (reciprocalSlot() != nullptr) {
-        return true;
-    }
-    auto* table = static_cast<uint32_t*>(core::allocZeroed(kReciprocalEntries * sizeof(uint32_t)));
-    if (table == nullptr) {
-        return false;
-    }
-    table[0] = 1;
-    for (uint32_t d = 1; d < kReciprocalEntries; ++d) {
-        table[d] = 0x40000000u / d;
-    }
-    reciprocalSlot() = table;
-    return true;
-}
-
-float gameScreenAspect() {
-    const core::Display& d = core::display();
-    return static_cast<float>(d.gameWidth) / static_cast<float>(d.gameHeight);
-}
-
 }  // namespace
 
-Engine3D::Engine3D() {
+Engine3D::Engine3D(int32_t screenWidth, int32_t screenHeight) {
     engineModelviewStack.initStack(kModelviewStackCapacity);
-    makeReciprocalTable();
-    fillSineTable(sineStorage());
-    setFieldOfView(kDefaultFieldOfView, gameScreenAspect());
+    math::buildReciprocalTable();
+    math::buildSineTable();
+    setScreenSize(screenWidth, screenHeight);
+    setFieldOfView(kDefaultFieldOfView, static_cast<float>(screenWidth) / static_cast<float>(screenHeight));
     viewTransform = new ViewTransform();
-    const core::Display& d = core::display();
-    viewportWidth = d.gameWidth;
-    viewportHeight = d.gameHeight;
+    viewportWidth = screenWidth;
+    viewportHeight = screenHeight;
 }
 
 Engine3D::~Engine3D() {
@@ -91,15 +42,14 @@ Engine3D::~Engine3D() {
 }
 
 bool Engine3D::isComplete() const {
-    return engineModelviewStack.stackTop() != nullptr && reciprocalSlot() != nullptr && viewTransform != nullptr;
+    return engineModelviewStack.stackTop() != nullptr && math::reciprocalTable() != nullptr && viewTransform != nullptr;
 }
 
 int32_t Engine3D::resetEngine3D() {
     vertexFormats = {};
     vertexFormatCount = 1;
     if (render::RenderContext* c = render::renderContext()) {
-        const core::Display& d = core::display();
-        render::setViewport(*c, 0, 0, d.gameWidth, d.gameHeight);
+        render::setViewport(*c, 0, 0, screenWidth, screenHeight);
     }
     registerVertexFormat(defaultVertexFormat());
     return 0;
@@ -112,12 +62,12 @@ int32_t Engine3D::registerVertexFormat(std::span<const VertexAttribute> records)
         }
     }
     if (vertexFormatCount >= kVertexFormatSlots) {
-        core::reportMisuse("registerVertexFormat: all %d formats are taken\n", kVertexFormatSlots - 1);
+        base::reportMisuse("registerVertexFormat: all %d formats are taken\n", kVertexFormatSlots - 1);
         return kNoVertexFormat;
     }
     const std::span<const VertexAttribute> attributes = attributesOf(records);
     if (attributes.size() + 1 > kVertexFormatRecords) {
-        core::reportMisuse("registerVertexFormat: %zu records do not fit a format\n", attributes.size() + 1);
+        base::reportMisuse("registerVertexFormat: %zu records do not fit a format\n", attributes.size() + 1);
         return kNoVertexFormat;
     }
     VertexFormat& format = vertexFormats[vertexFormatCount];
@@ -134,9 +84,8 @@ void Engine3D::beginFrame3D() {
         // Nothing else clears the frame: every frame starts white.
         c->clearColour = {255, 255, 255};
         render::clearBuffers(*c, render::kGlColorBufferBit | render::kGlDepthBufferBit | render::kGlStencilBufferBit);
-        const core::Display& d = core::display();
-        render::setViewport(*c, 0, 0, d.gameWidth, d.gameHeight);
-        render::setPerspective(*c, floatToQ15(fieldOfView), kFrameNearDepth, kFrameFarDepth);
+        render::setViewport(*c, 0, 0, screenWidth, screenHeight);
+        render::setPerspective(*c, math::floatToQ15(fieldOfView), kFrameNearDepth, kFrameFarDepth);
         c->matrixMode = render::kGlModelview;
     }
     currentStack = &engineModelviewStack;
@@ -159,10 +108,15 @@ void Engine3D::setFieldOfView(float degrees, float aspectRatio) {
     aspect = aspectRatio;
     const float radians = degrees * 0.017453292f;
     const auto f = static_cast<float>(1.0 / std::tan(static_cast<double>(radians) * 0.5));
-    xPlane = {floatToQ15(f / aspectRatio), 0, -kQ15One};
-    normaliseQ15(xPlane);
-    yPlane = {0, floatToQ15(f), -kQ15One};
-    normaliseQ15(yPlane);
+    xPlane = {math::floatToQ15(f / aspectRatio), 0, -math::kQ15One};
+    math::normaliseQ15(xPlane);
+    yPlane = {0, math::floatToQ15(f), -math::kQ15One};
+    math::normaliseQ15(yPlane);
+}
+
+void Engine3D::setScreenSize(int32_t width, int32_t height) {
+    screenWidth = width;
+    screenHeight = height;
 }
 
 void Engine3D::setViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -175,32 +129,32 @@ void Engine3D::setViewport(int32_t x, int32_t y, int32_t width, int32_t height) 
     }
 }
 
-bool Engine3D::sphereInFrustum(const Vec3Q15& centre, float radius) const {
-    const Q15 r = floatToQ15(radius);
-    const Q15 minusR = wrapNeg(r);
-    if (wrapAdd(centre[2], r) < kFarLimitQ15 || wrapSub(centre[2], r) > kNearLimitQ15) {
+bool Engine3D::sphereInFrustum(const math::Vec3Q15& centre, float radius) const {
+    const math::Q15 r = math::floatToQ15(radius);
+    const math::Q15 minusR = math::wrapNeg(r);
+    if (math::wrapAdd(centre[2], r) < kFarLimitQ15 || math::wrapSub(centre[2], r) > kNearLimitQ15) {
         return false;
     }
-    const Q15 a = mulQ15(xPlane[2], centre[2]);
-    const Q15 b = mulQ15(centre[0], xPlane[0]);
-    if (wrapAdd(a, b) < minusR || wrapSub(a, b) < minusR) {
+    const math::Q15 a = math::mulQ15(xPlane[2], centre[2]);
+    const math::Q15 b = math::mulQ15(centre[0], xPlane[0]);
+    if (math::wrapAdd(a, b) < minusR || math::wrapSub(a, b) < minusR) {
         return false;
     }
-    const Q15 c = mulQ15(centre[1], yPlane[1]);
-    const Q15 d = mulQ15(yPlane[2], centre[2]);
-    if (wrapAdd(d, c) < minusR) {
+    const math::Q15 c = math::mulQ15(centre[1], yPlane[1]);
+    const math::Q15 d = math::mulQ15(yPlane[2], centre[2]);
+    if (math::wrapAdd(d, c) < minusR) {
         return false;
     }
-    return wrapSub(d, c) >= minusR;
+    return math::wrapSub(d, c) >= minusR;
 }
 
 Engine3D* engine3D() {
     return engineSlot();
 }
 
-bool createEngine3D() {
+bool createEngine3D(int32_t screenWidth, int32_t screenHeight) {
     if (engineSlot() == nullptr) {
-        auto* engine = new Engine3D();
+        auto* engine = new Engine3D(screenWidth, screenHeight);
         if (engine == nullptr) {
             return false;
         }
@@ -212,26 +166,12 @@ bool createEngine3D() {
         }
         engineSlot() = engine;
     }
-    return reciprocalSlot() != nullptr;
+    return math::reciprocalTable() != nullptr;
 }
 
 void destroyEngine3D() {
     delete engineSlot();
     engineSlot() = nullptr;
-}
-
-const SineTable& sineTable() {
-    return sineStorage();
-}
-
-const uint32_t* reciprocalTable() {
-    return reciprocalSlot();
-}
-
-void releaseReciprocalTable() {
-    if (reciprocalSlot() != nullptr) {
-        core::freeArray(reciprocalSlot());
-    }
 }
 
 }  // namespace scene

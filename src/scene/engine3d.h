@@ -1,31 +1,23 @@
 #pragma once
 // The scene's layer over the renderer: the 3D frame of every tick, the
 // modelview stack and the camera, the vertex formats of the models, the
-// field of view and the frustum test, and the two tables the whole program
-// shares: the sine table and the reciprocal table.
+// field of view and the frustum test. Making the engine builds the sine and
+// reciprocal tables.
 
 #include <array>
 #include <cstdint>
 #include <span>
 
-#include "core/alloc_hooks.h"
-#include "scene/fixed_q15.h"
+#include "base/alloc_hooks.h"
+#include "math/fixed_q15.h"
+#include "math/vector_q15.h"
 #include "scene/matrix_stack.h"
-#include "scene/vector_q15.h"
 #include "scene/vertex_format.h"
 
 namespace scene {
 
 struct TextureAsset;
 struct ViewTransform;
-
-// One full turn in 4096 steps, Q15: entry k = sin(2 pi k / 4096); the cosine
-// of k is entry (k + 1024) & 4095.
-constexpr int32_t kSineEntries = 4096;
-using SineTable = std::array<Q15, kSineEntries>;
-
-// Entry d = 2^30 / d (unsigned, truncated), entry 0 = 1.
-constexpr int32_t kReciprocalEntries = 65536;
 
 // Format slot 0 is never filled: formats are 1 to 7.
 constexpr int32_t kVertexFormatSlots = 8;
@@ -42,11 +34,11 @@ constexpr int32_t kFrameFarDepth = 640000;
 // has been sent, so that the next value always is.
 constexpr int32_t kCacheUnset = -1;
 
-class Engine3D : public core::HookAllocated {
+class Engine3D : public base::HookAllocated {
 public:
-    // Builds the stack, the tables and the camera; isComplete tells whether
-    // every allocation succeeded.
-    Engine3D();
+    // Builds the stack, the tables and the camera for a game screen of the
+    // given size; isComplete tells whether every allocation succeeded.
+    Engine3D(int32_t screenWidth, int32_t screenHeight);
     Engine3D(const Engine3D&) = delete;
     Engine3D& operator=(const Engine3D&) = delete;
     ~Engine3D();
@@ -71,13 +63,16 @@ public:
     // modelview stack.
     void endFrame3D();
 
+    // The game screen of the layout in force: what every frame's viewport
+    // starts as. The display sets it when the layout changes.
+    void setScreenSize(int32_t width, int32_t height);
     // Stores both and derives the side planes of the view volume.
     void setFieldOfView(float degrees, float aspectRatio);
     // The engine's viewport, also set on the renderer.
     void setViewport(int32_t x, int32_t y, int32_t width, int32_t height);
     // centre: Q15 in eye space; radius in model units. False when the sphere
     // lies wholly outside the view volume or beyond its depth limits.
-    bool sphereInFrustum(const Vec3Q15& centre, float radius) const;
+    bool sphereInFrustum(const math::Vec3Q15& centre, float radius) const;
 
     // Makes the unit active (unit 0 also turns texturing on) and binds the
     // asset's name of its selected palette; a car body texture is bound
@@ -95,7 +90,8 @@ public:
     // A quad centred on a Q15 world point and turned toward the camera, in
     // model units, with a quarter of the texture from (u, v); the caller
     // binds the texture. The fourth argument is not read.
-    void drawBillboard(const Vec3Q15& centre, int32_t width, int32_t height, int32_t unused, Q15 u, Q15 v);
+    void drawBillboard(const math::Vec3Q15& centre, int32_t width, int32_t height, int32_t unused, math::Q15 u,
+                       math::Q15 v);
 
     std::array<VertexFormat, kVertexFormatSlots> vertexFormats{};
     uint32_t vertexFormatCount = 1;  // the next free format
@@ -103,8 +99,8 @@ public:
     MatrixStack* currentStack = &engineModelviewStack;  // the stack the scene's matrix operations use
     float fieldOfView = 0.0f;                           // vertical, degrees
     float aspect = 0.0f;                                // width / height
-    Vec3Q15 yPlane{};                                   // unit normal (0, f, -1) of the top and bottom sides
-    Vec3Q15 xPlane{};                                   // unit normal (f / aspect, 0, -1) of the left and right sides
+    math::Vec3Q15 yPlane{};                             // unit normal (0, f, -1) of the top and bottom sides
+    math::Vec3Q15 xPlane{};                             // unit normal (f / aspect, 0, -1) of the left and right sides
     ViewTransform* viewTransform = nullptr;             // the camera; owned
     uint32_t textureOverride = 0;  // while not 0, the jointed models draw this texture id instead of their own
     // The renderer's depthTestEnabled, depthFunc and depthMask as last set
@@ -116,6 +112,8 @@ public:
     // The renderer-name offset of the paint variant added to the car body
     // textures; set around the car body drawing and 0 otherwise.
     uint32_t carColourVariant = 0;
+    int32_t screenWidth = 0;  // the game screen, from setScreenSize
+    int32_t screenHeight = 0;
     // The engine's viewport: the game screen, or what the display's layout
     // last set through setViewport.
     int32_t viewportX = 0;
@@ -126,17 +124,10 @@ public:
 
 // The program's engine; null outside the running game.
 Engine3D* engine3D();
-// Makes the program's engine with its tables and camera; false (and no
+// Makes the program's engine with its tables and camera, for a game screen
+// of the given size (the landscape 400 by 240 unless told); false (and no
 // engine) when memory runs out.
-bool createEngine3D();
+bool createEngine3D(int32_t screenWidth = 400, int32_t screenHeight = 240);
 void destroyEngine3D();
-
-// The sine table; all zero until an engine has been built.
-const SineTable& sineTable();
-// The reciprocal table; null until an engine has built it and after it is
-// released. The renderer releases it with its arrays, and an exit hook
-// releases it if nothing else did.
-const uint32_t* reciprocalTable();
-void releaseReciprocalTable();
 
 }  // namespace scene

@@ -38,8 +38,9 @@ uint32_t selectedName(const TextureAsset& asset) {
     return asset.names[asset.selectedPalette];
 }
 
-Vec3Q15 sum(const Vec3Q15& a, const Vec3Q15& b, const Vec3Q15& c) {
-    return {wrapAdd(wrapAdd(a[0], b[0]), c[0]), wrapAdd(wrapAdd(a[1], b[1]), c[1]), wrapAdd(wrapAdd(a[2], b[2]), c[2])};
+math::Vec3Q15 sum(const math::Vec3Q15& a, const math::Vec3Q15& b, const math::Vec3Q15& c) {
+    return {math::wrapAdd(math::wrapAdd(a[0], b[0]), c[0]), math::wrapAdd(math::wrapAdd(a[1], b[1]), c[1]),
+            math::wrapAdd(math::wrapAdd(a[2], b[2]), c[2])};
 }
 
 }  // namespace
@@ -74,8 +75,8 @@ void Engine3D::pushScreenSpaceMatrix() {
     render::pushMatrix(*c);
     // Identity is its own transpose; only the depth of the focal length
     // moves points back, so that x and y project one to one.
-    Mat4Q15 m = kIdentityQ15;
-    m[14] = floatToQ15(-static_cast<float>(c->focalLength));
+    math::Mat4Q15 m = math::kIdentityQ15;
+    m[14] = math::floatToQ15(-static_cast<float>(c->focalLength));
     render::loadMatrix(*c, m.data());
 }
 
@@ -86,48 +87,50 @@ void Engine3D::scrollTextureHalf() {
     }
 }
 
-void Engine3D::drawBillboard(const Vec3Q15& centre, int32_t width, int32_t height, int32_t, Q15 u, Q15 v) {
+void Engine3D::drawBillboard(const math::Vec3Q15& centre, int32_t width, int32_t height, int32_t, math::Q15 u,
+                             math::Q15 v) {
     render::RenderContext* c = render::renderContext();
     if (c == nullptr || viewTransform == nullptr) {
         return;
     }
     // The unit vector toward the camera: 2^30 / length, times each component.
-    Vec3Q15 eye;
+    math::Vec3Q15 eye;
     cameraPositionQ15(*viewTransform, eye);
-    const Vec3Q15 d = {wrapSub(eye[0], centre[0]), wrapSub(eye[1], centre[1]), wrapSub(eye[2], centre[2])};
-    const Q15 length = vec3Length(d);
+    const math::Vec3Q15 d = {math::wrapSub(eye[0], centre[0]), math::wrapSub(eye[1], centre[1]),
+                             math::wrapSub(eye[2], centre[2])};
+    const math::Q15 length = math::vec3Length(d);
     // bounded: a billboard at the camera position faces no direction and
     // would lie on the eye plane; it is not drawn.
     if (length == 0) {
         return;
     }
     const uint32_t k = (0xFFFFFFFFu / static_cast<uint32_t>(length)) >> 2;
-    Vec3Q15 n;
+    math::Vec3Q15 n;
     for (int32_t i = 0; i < 3; ++i) {
-        n[i] = static_cast<Q15>((static_cast<int64_t>(k) * d[i]) >> 15);
+        n[i] = static_cast<math::Q15>((static_cast<int64_t>(k) * d[i]) >> 15);
     }
 
     // Right is horizontal (z is up); up is toward the camera crossed with it.
-    const Vec3Q15 right = {wrapNeg(n[1]), n[0], 0};
-    const Vec3Q15 up = {mulQ15(wrapNeg(n[0]), n[2]), mulQ15(wrapNeg(n[1]), n[2]),
-                        wrapAdd(mulQ15(n[0], n[0]), mulQ15(n[1], n[1]))};
-    Vec3Q15 rightMinus, rightPlus, upMinus, upPlus;
-    vectorTimesFactorQ15(rightMinus, right, static_cast<float>(-(width / 2)));
-    vectorTimesFactorQ15(rightPlus, right, static_cast<float>(width - width / 2));
-    vectorTimesFactorQ15(upMinus, up, static_cast<float>(-(height / 2)));
-    vectorTimesFactorQ15(upPlus, up, static_cast<float>(height - height / 2));
+    const math::Vec3Q15 right = {math::wrapNeg(n[1]), n[0], 0};
+    const math::Vec3Q15 up = {math::mulQ15(math::wrapNeg(n[0]), n[2]), math::mulQ15(math::wrapNeg(n[1]), n[2]),
+                              math::wrapAdd(math::mulQ15(n[0], n[0]), math::mulQ15(n[1], n[1]))};
+    math::Vec3Q15 rightMinus, rightPlus, upMinus, upPlus;
+    math::vectorTimesFactorQ15(rightMinus, right, static_cast<float>(-(width / 2)));
+    math::vectorTimesFactorQ15(rightPlus, right, static_cast<float>(width - width / 2));
+    math::vectorTimesFactorQ15(upMinus, up, static_cast<float>(-(height / 2)));
+    math::vectorTimesFactorQ15(upPlus, up, static_cast<float>(height - height / 2));
 
-    const std::array<Vec3Q15, 4> corners = {sum(centre, rightMinus, upMinus), sum(centre, rightMinus, upPlus),
-                                            sum(centre, rightPlus, upPlus), sum(centre, rightPlus, upMinus)};
-    std::array<Q15, 12> positions;
+    const std::array<math::Vec3Q15, 4> corners = {sum(centre, rightMinus, upMinus), sum(centre, rightMinus, upPlus),
+                                                  sum(centre, rightPlus, upPlus), sum(centre, rightPlus, upMinus)};
+    std::array<math::Q15, 12> positions;
     for (size_t i = 0; i < corners.size(); ++i) {
         std::copy(corners[i].begin(), corners[i].end(), positions.begin() + i * 3);
     }
     // A quarter of the texture.
-    constexpr Q15 kQuarter = 16384;
-    const Q15 u1 = wrapAdd(u, kQuarter);
-    const Q15 v1 = wrapAdd(v, kQuarter);
-    const std::array<Q15, 8> texCoords = {u, v, u, v1, u1, v1, u1, v};
+    constexpr math::Q15 kQuarter = 16384;
+    const math::Q15 u1 = math::wrapAdd(u, kQuarter);
+    const math::Q15 v1 = math::wrapAdd(v, kQuarter);
+    const std::array<math::Q15, 8> texCoords = {u, v, u, v1, u1, v1, u1, v};
     static constexpr std::array<uint16_t, 6> kIndices = {0, 1, 2, 3, 0, 2};
 
     c->activeTexture = render::kGlTexture0;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
-#include "core/game_app.h"
 #include "platform/platform.h"
 #include "scene/engine3d.h"
 #include "scene/internal/jointed_loading.h"
@@ -19,15 +19,20 @@ namespace {
 constexpr uint32_t kFramesPerMsBits = 0x3CF5C290;
 constexpr uint32_t kCrossFadePerMsBits = 0x3B03126F;
 
-Q15 phaseOf(float time, int32_t frames) {
-    return floatToQ15(time / static_cast<float>(frames));
+math::Q15 phaseOf(float time, int32_t frames) {
+    return math::floatToQ15(time / static_cast<float>(frames));
 }
 
-void quaternionMatrixWith(Mat4Q15& out, const TrackValues& q, const TrackValues& p) {
-    quaternionToMatrix(out, q[0], q[1], q[2], q[3]);
+void quaternionMatrixWith(math::Mat4Q15& out, const TrackValues& q, const TrackValues& p) {
+    math::quaternionToMatrix(out, q[0], q[1], q[2], q[3]);
     out[3] = p[0];
     out[7] = p[1];
     out[11] = p[2];
+}
+
+std::optional<uint32_t>& tickTimeSlot() {
+    static std::optional<uint32_t> tickTime;
+    return tickTime;
 }
 
 }  // namespace
@@ -41,8 +46,16 @@ float crossFadePerMs() {
 }
 
 uint32_t animationTickTime() {
-    const core::GameApp* app = core::getApp();
-    return app != nullptr ? app->tickTime : platform::tickCount();
+    const std::optional<uint32_t>& set = tickTimeSlot();
+    return set.has_value() ? *set : platform::tickCount();
+}
+
+void setAnimationTickTime(uint32_t tickTime) {
+    tickTimeSlot() = tickTime;
+}
+
+void clearAnimationTickTime() {
+    tickTimeSlot().reset();
 }
 
 JointedModelInstance::~JointedModelInstance() {
@@ -52,16 +65,16 @@ JointedModelInstance::~JointedModelInstance() {
         ModelAnimation& animation = model->animations[a];
         if (storedPose != nullptr && animation.blendPose == storedPose) {
             animation.blendPose = nullptr;
-            animation.blendWeight = kQ15One;
+            animation.blendWeight = math::kQ15One;
             animation.evaluateVector = evaluateTrack;
             animation.evaluateRotation = evaluateTrack;
         }
     }
     for (int32_t i = 0; textureTable != nullptr && i < model->partCount; ++i) {
-        core::hookFree(textureTable[i]);
+        base::hookFree(textureTable[i]);
     }
-    core::hookFree(textureTable);
-    core::hookFree(storedPose);
+    base::hookFree(textureTable);
+    base::hookFree(storedPose);
 }
 
 int32_t JointedModelInstance::initInstance() {
@@ -79,7 +92,7 @@ int32_t JointedModelInstance::initInstance() {
         }
     }
     const int32_t poseWords = model->valueOffsets != nullptr ? model->valueOffsets[model->trackCount] : 0;
-    storedPose = allocRecords<Q15>(static_cast<uint64_t>(poseWords));
+    storedPose = allocRecords<math::Q15>(static_cast<uint64_t>(poseWords));
     if (poseWords > 0 && storedPose == nullptr) {
         return kInstanceNoPose;
     }
@@ -93,7 +106,7 @@ const ModelAnimation* JointedModelInstance::animation() const {
     return &model->animations[currentAnimation];
 }
 
-Q15 JointedModelInstance::currentPhase() const {
+math::Q15 JointedModelInstance::currentPhase() const {
     const ModelAnimation* anim = animation();
     return anim != nullptr ? phaseOf(animationTime, anim->frameCount) : 0;
 }
@@ -105,7 +118,7 @@ void JointedModelInstance::bindBlendState() const {
     ModelAnimation& shared = model->animations[currentAnimation];
     shared.blendPose = storedPose;
     shared.blendWeight = blendWeight;
-    if (blendWeight >= kQ15One) {
+    if (blendWeight >= math::kQ15One) {
         shared.evaluateVector = evaluateTrack;
         shared.evaluateRotation = evaluateTrack;
     } else {
@@ -129,14 +142,14 @@ void JointedModelInstance::updatePose() {
     // a scene culls all its nodes before it draws them: whatever evaluates
     // tracks binds its own instance's stored pose and weight first.
     bindBlendState();
-    const Q15 phase = currentPhase();
+    const math::Q15 phase = currentPhase();
     TrackValues q{};
     TrackValues p{};
     anim->evaluateRotation(*anim, rotationTrack(0), phase, q.data());
     anim->evaluateVector(*anim, positionTrack(0), phase, p.data());
     Joint& root = model->joints[0];
     quaternionMatrixWith(root.matrix, q, p);
-    preMulMatrixQ15(root.matrix, *engine->currentStack->stackTop());
+    math::preMulMatrixQ15(root.matrix, *engine->currentStack->stackTop());
     markJointComputed(*model, 0);
 }
 
@@ -157,13 +170,13 @@ void JointedModelInstance::evaluateJoint(int32_t joint) {
     }
 }
 
-bool JointedModelInstance::isVisible(const Mat4Q15& modelView, int32_t) {
+bool JointedModelInstance::isVisible(const math::Mat4Q15& modelView, int32_t) {
     const Engine3D* engine = engine3D();
     if (engine == nullptr) {
         return false;
     }
-    Vec3Q15 viewCentre;
-    transformPointQ15(modelView, viewCentre, boundingCentre);
+    math::Vec3Q15 viewCentre;
+    math::transformPointQ15(modelView, viewCentre, boundingCentre);
     return engine->sphereInFrustum(viewCentre, boundingRadius);
 }
 
@@ -234,16 +247,16 @@ void JointedModelInstance::updateAnimation() {
     }
     const uint32_t now = animationTickTime();
     float time = static_cast<float>(now - animationStart) * animationFramesPerMs();
-    const float w = blendWeight < kQ15One ? static_cast<float>(now - blendStart) * crossFadePerMs() : 1.0f;
-    blendWeight = floatToQ15(w);
+    const float w = blendWeight < math::kQ15One ? static_cast<float>(now - blendStart) * crossFadePerMs() : 1.0f;
+    blendWeight = math::floatToQ15(w);
     bindBlendState();
     const int32_t frames = anim->frameCount;
     if (time >= static_cast<float>(frames)) {
-        const int32_t loops = truncateToInt32(time / static_cast<float>(frames));
-        time -= static_cast<float>(wrapMul(frames, loops));
+        const int32_t loops = math::truncateToInt32(time / static_cast<float>(frames));
+        time -= static_cast<float>(math::wrapMul(frames, loops));
     }
     animationTime = time;
-    const Q15 phase = phaseOf(time, frames);
+    const math::Q15 phase = phaseOf(time, frames);
     // The bounding sphere follows the animation when it has the tracks.
     if (model->trackBase < anim->trackCount) {
         TrackValues centre{};
@@ -251,14 +264,14 @@ void JointedModelInstance::updateAnimation() {
         boundingCentre = {centre[0], centre[1], centre[2]};
         // bounded: without its own track the radius stays as it is.
         if (model->trackBase + 1 < anim->trackCount) {
-            TrackValues radius{floatToQ15(boundingRadius)};
+            TrackValues radius{math::floatToQ15(boundingRadius)};
             anim->evaluateVector(*anim, model->trackBase + 1, phase, radius.data());
             boundingRadius = static_cast<float>(radius[0]) * (1.0f / 32768.0f);
         }
     }
 }
 
-void JointedModelInstance::capturePose(Q15 phase, const ModelAnimation& from, Q15* out) const {
+void JointedModelInstance::capturePose(math::Q15 phase, const ModelAnimation& from, math::Q15* out) const {
     for (int32_t t = 0; t < from.trackCount && t < model->trackCount; ++t) {
         TrackValues values{};
         const bool rotation = t < 2 * model->jointCount && (t & 1) != 0;
@@ -294,14 +307,14 @@ void JointedModelInstance::setAnimation(int32_t index) {
     currentAnimation = index;
 }
 
-bool JointedModelInstance::getJointLocalMatrix(int32_t joint, Mat4Q15& out) const {
+bool JointedModelInstance::getJointLocalMatrix(int32_t joint, math::Mat4Q15& out) const {
     const ModelAnimation* anim = animation();
     // bounded: a joint whose tracks the animation lacks leaves out as it is.
     if (anim == nullptr || joint < 0 || rotationTrack(joint) >= anim->trackCount) {
         return false;
     }
     bindBlendState();
-    const Q15 phase = currentPhase();
+    const math::Q15 phase = currentPhase();
     TrackValues q{};
     TrackValues p{};
     anim->evaluateRotation(*anim, rotationTrack(joint), phase, q.data());
@@ -310,16 +323,16 @@ bool JointedModelInstance::getJointLocalMatrix(int32_t joint, Mat4Q15& out) cons
     return true;
 }
 
-bool JointedModelInstance::getModelNodeMatrix(int32_t anchor, Mat4Q15& out) const {
+bool JointedModelInstance::getModelNodeMatrix(int32_t anchor, math::Mat4Q15& out) const {
     if (anchor < 0 || anchor >= model->anchorCount) {
         return false;
     }
     const ModelAnchor& a = model->anchors[anchor];
-    quaternionToMatrix(out, floatToQ15(a.rotation[0]), floatToQ15(a.rotation[1]), floatToQ15(a.rotation[2]),
-                       floatToQ15(a.rotation[3]));
-    out[3] = floatToQ15(a.position[0]);
-    out[7] = floatToQ15(a.position[1]);
-    out[11] = floatToQ15(a.position[2]);
+    math::quaternionToMatrix(out, math::floatToQ15(a.rotation[0]), math::floatToQ15(a.rotation[1]),
+                             math::floatToQ15(a.rotation[2]), math::floatToQ15(a.rotation[3]));
+    out[3] = math::floatToQ15(a.position[0]);
+    out[7] = math::floatToQ15(a.position[1]);
+    out[11] = math::floatToQ15(a.position[2]);
     return true;
 }
 

@@ -33,7 +33,7 @@ public:
     // Joint 0: the root track's transform under the stack top.
     void updatePose() override;
     void preparePart(int32_t part) override;
-    bool isVisible(const Mat4Q15& modelView, int32_t reserved) override;
+    bool isVisible(const math::Mat4Q15& modelView, int32_t reserved) override;
     void bindArrays(int32_t mode, int32_t set0, int32_t set1) override;
     void unbindArrays() override;
     // drawJointedParts: meshes first to end - 1; with flag, joints first + 1
@@ -55,18 +55,18 @@ public:
     // The current animation; null before the first setAnimation.
     const ModelAnimation* animation() const;
     // floatToQ15(time / frame count) of the current animation; 0 without one.
-    Q15 currentPhase() const;
+    math::Q15 currentPhase() const;
     // computeJointMatrix with the instance's phase and animation.
     void evaluateJoint(int32_t joint);
     // The joint's own transform at the instance's phase: the rotation
     // track's quaternion with the position track's value. False (out
     // untouched) for a joint without tracks.
-    bool getJointLocalMatrix(int32_t joint, Mat4Q15& out) const;
+    bool getJointLocalMatrix(int32_t joint, math::Mat4Q15& out) const;
     // The anchor's transform in model space; not posed. False (out
     // untouched) for an anchor the model lacks.
-    bool getModelNodeMatrix(int32_t anchor, Mat4Q15& out) const;
+    bool getModelNodeMatrix(int32_t anchor, math::Mat4Q15& out) const;
     // Pose buffer words of every track, in track order.
-    void capturePose(Q15 phase, const ModelAnimation& from, Q15* out) const;
+    void capturePose(math::Q15 phase, const ModelAnimation& from, math::Q15* out) const;
 
     static constexpr int32_t kUnits = 4;  // texture slots per sub-mesh; unit 0 is drawn
 
@@ -75,10 +75,10 @@ public:
     float animationTime = 0.0f;   // frames: 0 up to the frame count once updated
     int32_t currentAnimation = -1;
     TextureSlot*** textureTable = nullptr;  // per mesh: sub-mesh s, unit u at s x kUnits + u
-    Q15* storedPose = nullptr;              // the pose captured by the last setAnimation
+    math::Q15* storedPose = nullptr;        // the pose captured by the last setAnimation
     uint32_t blendStart = 0;                // tick time, ms
-    Q15 blendWeight = kQ15One;              // kQ15One and above: the cross-fade is over
-    Vec3Q15 boundingCentre{};               // node space
+    math::Q15 blendWeight = math::kQ15One;  // kQ15One and above: the cross-fade is over
+    math::Vec3Q15 boundingCentre{};         // node space
     float boundingRadius = 0.0f;            // model units
 
 private:
@@ -87,8 +87,12 @@ private:
     void bindBlendState() const;
 };
 
-// The tick time the animations run on: the application's, else the clock's.
+// The tick time the animations run on: what the running game last set (the
+// tick count at the start of its tick), else the platform's clock.
 uint32_t animationTickTime();
+void setAnimationTickTime(uint32_t tickTime);
+// Back to the platform's clock.
+void clearAnimationTickTime();
 
 // The body of drawParts: with flag, joints first + 1 to end are evaluated
 // up front; then each mesh first to end - 1 is prepared and its sub-meshes

@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "math/matrix_q15.h"
 #include "scene/display_list.h"
-#include "scene/matrix_q15.h"
 #include "scene/model.h"
 #include "scene/model_animation.h"
 
@@ -87,25 +87,25 @@ struct SubMesh {
 struct Joint {
     int16_t rotationParent = -1;  // -1 none
     int16_t positionParent = -1;
-    Mat4Q15 matrix{};  // the current pose, in the space of the stack top at updatePose
+    math::Mat4Q15 matrix{};  // the current pose, in the space of the stack top at updatePose
 };
 
 struct Bone {
     int16_t joint = 0;
-    Mat4Q15 offset{};   // from the file's position and rotation
-    Mat4Q15 skinned{};  // joint x offset, computed
+    math::Mat4Q15 offset{};   // from the file's position and rotation
+    math::Mat4Q15 skinned{};  // joint x offset, computed
 };
 
 struct BlendGroup {
     uint8_t influenceCount = 0;  // at most kMaxInfluences
     std::array<int16_t, kMaxInfluences> bones{};
     std::array<float, kMaxInfluences> weights{};  // used as read; nothing normalises them
-    Mat4Q15 matrix{};                             // computed
+    math::Mat4Q15 matrix{};                       // computed
 };
 
 struct ModelAnchor {
     uint16_t id = 0;
-    Vec3F position{};                 // model units
+    math::Vec3F position{};           // model units
     std::array<float, 4> rotation{};  // quaternion x, y, z, w
 };
 
@@ -132,8 +132,8 @@ struct ElementCopy {
     bool textureSet = false;  // texture set 0, else the position
 };
 
-using MeshPrepare = void (*)(JointedMesh& mesh, Q15 phase, const ModelAnimation& animation);
-using MeshItemCompute = void (*)(JointedMesh& mesh, int32_t item, Q15 phase, const ModelAnimation& animation);
+using MeshPrepare = void (*)(JointedMesh& mesh, math::Q15 phase, const ModelAnimation& animation);
+using MeshItemCompute = void (*)(JointedMesh& mesh, int32_t item, math::Q15 phase, const ModelAnimation& animation);
 
 struct JointedMesh {
     // Chosen by setSkinningMode.
@@ -205,9 +205,9 @@ public:
 
     // Built by the finishing step.
     int32_t vertexCount = 0;
-    Q15* vertexPositions = nullptr;       // 3 each
-    std::array<Q15*, 8> vertexTexSets{};  // 2 each, one per set in use; only set 0 is filled
-    uint16_t* indices = nullptr;          // every batch's triangle list, mesh by mesh
+    math::Q15* vertexPositions = nullptr;       // 3 each
+    std::array<math::Q15*, 8> vertexTexSets{};  // 2 each, one per set in use; only set 0 is filled
+    uint16_t* indices = nullptr;                // every batch's triangle list, mesh by mesh
     int32_t indexCount = 0;
     ElementCopy* elementCopies = nullptr;
     int32_t elementCopyCount = 0;
@@ -219,7 +219,7 @@ void setSkinningMode(JointedMesh& mesh);
 
 // Makes joint j's matrix current from its two parents and its tracks.
 // Joint 0 is never computed here: updatePose sets it.
-void computeJointMatrix(JointedModel& model, int32_t j, Q15 phase, const ModelAnimation& animation);
+void computeJointMatrix(JointedModel& model, int32_t j, math::Q15 phase, const ModelAnimation& animation);
 // Forgets every joint, bone and blend-group matrix of the last draw.
 void clearPoseFlags(JointedModel& model);
 bool jointComputed(const JointedModel& model, int32_t j);

@@ -37,18 +37,18 @@ bool drawnDespiteAlpha(int32_t id) {
     return id == 20015 || id == 30922 || id == 3507 || id == 30950;
 }
 
-void computeBone(JointedMesh& mesh, int32_t b, Q15 phase, const ModelAnimation& animation) {
+void computeBone(JointedMesh& mesh, int32_t b, math::Q15 phase, const ModelAnimation& animation) {
     if (bitSet(mesh.boneBits, b)) {
         return;
     }
     Bone& bone = mesh.bones[b];
     JointedModel& model = *mesh.model;
     computeJointMatrix(model, bone.joint, phase, animation);
-    mulMatrixQ15(bone.skinned, model.joints[bone.joint].matrix, bone.offset);
+    math::mulMatrixQ15(bone.skinned, model.joints[bone.joint].matrix, bone.offset);
     setBit(mesh.boneBits, b);
 }
 
-void computeBlendGroup(JointedMesh& mesh, int32_t g, Q15 phase, const ModelAnimation& animation) {
+void computeBlendGroup(JointedMesh& mesh, int32_t g, math::Q15 phase, const ModelAnimation& animation) {
     if (bitSet(mesh.groupBits, g)) {
         return;
     }
@@ -58,24 +58,24 @@ void computeBlendGroup(JointedMesh& mesh, int32_t g, Q15 phase, const ModelAnima
         group.matrix = {};
     } else {
         computeBone(mesh, group.bones[0], phase, animation);
-        const Mat4Q15& first = mesh.bones[group.bones[0]].skinned;
+        const math::Mat4Q15& first = mesh.bones[group.bones[0]].skinned;
         if (group.influenceCount == 1) {
             group.matrix = first;
         } else {
-            scaleMatrixQ15(group.matrix, first, group.weights[0]);
+            math::scaleMatrixQ15(group.matrix, first, group.weights[0]);
         }
         for (int32_t k = 1; k < group.influenceCount; ++k) {
             computeBone(mesh, group.bones[k], phase, animation);
-            addScaledMatrixQ15(group.matrix, mesh.bones[group.bones[k]].skinned, group.weights[k]);
+            math::addScaledMatrixQ15(group.matrix, mesh.bones[group.bones[k]].skinned, group.weights[k]);
         }
     }
     setBit(mesh.groupBits, g);
 }
 
-void computeNothing(JointedMesh&, int32_t, Q15, const ModelAnimation&) {}
+void computeNothing(JointedMesh&, int32_t, math::Q15, const ModelAnimation&) {}
 
 // The group takes its joint's matrix; the bone's offset is not applied.
-void prepareRigidMesh(JointedMesh& mesh, Q15 phase, const ModelAnimation& animation) {
+void prepareRigidMesh(JointedMesh& mesh, math::Q15 phase, const ModelAnimation& animation) {
     JointedModel& model = *mesh.model;
     const int32_t joint = mesh.bones[0].joint;
     computeJointMatrix(model, joint, phase, animation);
@@ -83,7 +83,7 @@ void prepareRigidMesh(JointedMesh& mesh, Q15 phase, const ModelAnimation& animat
 }
 
 // Every group a batch lists is computed, though only the first draws.
-void prepareSkinnedMesh(JointedMesh& mesh, Q15 phase, const ModelAnimation& animation) {
+void prepareSkinnedMesh(JointedMesh& mesh, math::Q15 phase, const ModelAnimation& animation) {
     for (int32_t s = 0; s < mesh.subMeshCount; ++s) {
         const SubMesh& sub = mesh.subMeshes[s];
         for (int32_t b = 0; b < sub.batchCount; ++b) {
@@ -100,8 +100,8 @@ void prepareSkinnedMesh(JointedMesh& mesh, Q15 phase, const ModelAnimation& anim
 void drawMeshBatch(const SubMesh& sub, const MeshBatch& batch, render::RenderContext& c) {
     const JointedMesh& mesh = *sub.mesh;
     if (batch.blendGroupCount >= 1) {
-        Mat4Q15 gl;
-        transposeMatrixQ15(mesh.blendGroups[batch.blendGroups[0]].matrix, gl);
+        math::Mat4Q15 gl;
+        math::transposeMatrixQ15(mesh.blendGroups[batch.blendGroups[0]].matrix, gl);
         render::loadMatrix(c, gl.data());
     }
     if (batch.indexEnd > batch.indexStart) {
@@ -124,7 +124,7 @@ void setSkinningMode(JointedMesh& mesh) {
     }
 }
 
-void computeJointMatrix(JointedModel& model, int32_t j, Q15 phase, const ModelAnimation& animation) {
+void computeJointMatrix(JointedModel& model, int32_t j, math::Q15 phase, const ModelAnimation& animation) {
     // kept: joint 0 is never computed here; updatePose sets it before any
     // other joint is needed.
     if (j <= 0 || j >= model.jointCount || jointComputed(model, j)) {
@@ -137,14 +137,14 @@ void computeJointMatrix(JointedModel& model, int32_t j, Q15 phase, const ModelAn
     computeJointMatrix(model, joint.positionParent, phase, animation);
     TrackValues q{};
     animation.evaluateRotation(animation, rotationTrack(j), phase, q.data());
-    Mat4Q15 rotation;
-    quaternionToMatrix(rotation, q[0], q[1], q[2], q[3]);
+    math::Mat4Q15 rotation;
+    math::quaternionToMatrix(rotation, q[0], q[1], q[2], q[3]);
     // The rotation has no translation, so the parent's survives here.
-    mulMatrixQ15(joint.matrix, model.joints[joint.rotationParent].matrix, rotation);
+    math::mulMatrixQ15(joint.matrix, model.joints[joint.rotationParent].matrix, rotation);
     TrackValues p{};
     animation.evaluateVector(animation, positionTrack(j), phase, p.data());
-    Vec3Q15 at;
-    transformPointQ15(model.joints[joint.positionParent].matrix, at, {p[0], p[1], p[2]});
+    math::Vec3Q15 at;
+    math::transformPointQ15(model.joints[joint.positionParent].matrix, at, {p[0], p[1], p[2]});
     joint.matrix[3] = at[0];
     joint.matrix[7] = at[1];
     joint.matrix[11] = at[2];

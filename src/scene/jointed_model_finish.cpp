@@ -18,7 +18,7 @@ public:
     explicit ScratchArray(uint64_t n) : data(allocRecords<T>(n)) {}
     ScratchArray(const ScratchArray&) = delete;
     ScratchArray& operator=(const ScratchArray&) = delete;
-    ~ScratchArray() { core::freeArray(data); }
+    ~ScratchArray() { base::freeArray(data); }
     T* data;
 };
 
@@ -123,12 +123,12 @@ void forEachBatch(JointedModel& m, Visit visit) {
 int32_t buildVertexBuffer(JointedModel& m, const VertexMerger& merger) {
     m.vertexCount = merger.vertexCount();
     const uint64_t v = static_cast<uint64_t>(m.vertexCount);
-    m.vertexPositions = allocRecords<Q15>(v * 3);
+    m.vertexPositions = allocRecords<math::Q15>(v * 3);
     if (v > 0 && m.vertexPositions == nullptr) {
         return kJointedNoFinish;
     }
     for (int32_t k = 0; k < m.texSetCount; ++k) {
-        m.vertexTexSets[k] = allocRecords<Q15>(v * 2);
+        m.vertexTexSets[k] = allocRecords<math::Q15>(v * 2);
         if (v > 0 && m.vertexTexSets[k] == nullptr) {
             return kJointedNoFinish;
         }
@@ -223,7 +223,7 @@ int32_t finishJointedModel(JointedModel& m) {
         batch.indexStart = at;
         at += static_cast<uint32_t>(batch.indexCount);
         batch.indexEnd = at;
-        core::freeArray(batch.indexList);
+        base::freeArray(batch.indexList);
         batch.indexCount = 0;
     });
     m.indexCount = result == 0 ? static_cast<int32_t>(total) : 0;

@@ -68,7 +68,7 @@ int32_t readMaterials(EntryReader& in, JointedModel& m) {
         material.alphaTrack = static_cast<int16_t>(in.s16());
         material.faceCode = static_cast<int16_t>(in.s16());
         const float alpha = std::clamp(in.f32(), 0.0f, 1.0f);
-        material.alpha = static_cast<uint8_t>(truncateToInt32(alpha * 255.0f));
+        material.alpha = static_cast<uint8_t>(math::truncateToInt32(alpha * 255.0f));
         raiseTrackBase(m, material.alphaTrack);
     }
     return in.ok() ? 0 : kJointedBadEntry;
@@ -348,21 +348,21 @@ int32_t readBones(EntryReader& in, const JointedModel& m, JointedMesh& mesh) {
     for (int32_t b = 0; b < count; ++b) {
         Bone& bone = mesh.bones[b];
         bone.joint = static_cast<int16_t>(in.s16());
-        Vec3F t;
+        math::Vec3F t;
         for (float& c : t) {
             c = in.f32();
         }
-        std::array<Q15, 4> q;
-        for (Q15& c : q) {
-            c = floatToQ15(in.f32());
+        std::array<math::Q15, 4> q;
+        for (math::Q15& c : q) {
+            c = math::floatToQ15(in.f32());
         }
         if (bone.joint < 0 || bone.joint >= m.jointCount) {
             return kJointedBadEntry;
         }
-        quaternionToMatrix(bone.offset, q[0], q[1], q[2], q[3]);
-        bone.offset[3] = floatToQ15(t[0]);
-        bone.offset[7] = floatToQ15(t[1]);
-        bone.offset[11] = floatToQ15(t[2]);
+        math::quaternionToMatrix(bone.offset, q[0], q[1], q[2], q[3]);
+        bone.offset[3] = math::floatToQ15(t[0]);
+        bone.offset[7] = math::floatToQ15(t[1]);
+        bone.offset[11] = math::floatToQ15(t[2]);
     }
     return in.ok() ? 0 : kJointedBadEntry;
 }
@@ -536,18 +536,18 @@ void freeMesh(JointedMesh& mesh) {
     for (int32_t s = 0; mesh.subMeshes != nullptr && s < mesh.subMeshCount; ++s) {
         SubMesh& sub = mesh.subMeshes[s];
         for (int32_t b = 0; sub.batches != nullptr && b < sub.batchCount; ++b) {
-            core::freeArray(sub.batches[b].displayList);
-            core::freeArray(sub.batches[b].indexList);
+            base::freeArray(sub.batches[b].displayList);
+            base::freeArray(sub.batches[b].indexList);
         }
-        core::freeArray(sub.batches);
+        base::freeArray(sub.batches);
     }
-    core::freeArray(mesh.subMeshes);
-    core::freeArray(mesh.bones);
-    core::freeArray(mesh.boneBits);
-    core::freeArray(mesh.blendGroups);
-    core::freeArray(mesh.groupBits);
-    core::freeArray(mesh.layoutOverride);
-    core::freeArray(mesh.mergedLayout);
+    base::freeArray(mesh.subMeshes);
+    base::freeArray(mesh.bones);
+    base::freeArray(mesh.boneBits);
+    base::freeArray(mesh.blendGroups);
+    base::freeArray(mesh.groupBits);
+    base::freeArray(mesh.layoutOverride);
+    base::freeArray(mesh.mergedLayout);
 }
 
 }  // namespace
@@ -556,29 +556,29 @@ JointedModel::~JointedModel() {
     for (int32_t i = 0; meshes != nullptr && i < partCount; ++i) {
         freeMesh(meshes[i]);
     }
-    core::freeArray(meshes);
-    core::freeArray(joints);
-    core::freeArray(anchors);
-    core::freeArray(materials);
+    base::freeArray(meshes);
+    base::freeArray(joints);
+    base::freeArray(anchors);
+    base::freeArray(materials);
     for (int32_t a = 0; animations != nullptr && a < animationCount; ++a) {
         releaseAnimation(animations[a]);
     }
-    core::freeArray(animations);
-    core::freeArray(valueOffsets);
-    core::freeArray(vertexLayout);
-    core::freeArray(positions);
-    core::freeArray(colours);
+    base::freeArray(animations);
+    base::freeArray(valueOffsets);
+    base::freeArray(vertexLayout);
+    base::freeArray(positions);
+    base::freeArray(colours);
     for (float*& set : texSets) {
-        core::freeArray(set);
+        base::freeArray(set);
     }
-    core::freeArray(normalData);
-    core::freeArray(elements);
-    core::freeArray(vertexPositions);
-    for (Q15*& set : vertexTexSets) {
-        core::freeArray(set);
+    base::freeArray(normalData);
+    base::freeArray(elements);
+    base::freeArray(vertexPositions);
+    for (math::Q15*& set : vertexTexSets) {
+        base::freeArray(set);
     }
-    core::freeArray(indices);
-    core::freeArray(elementCopies);
+    base::freeArray(indices);
+    base::freeArray(elementCopies);
 }
 
 int32_t JointedModel::loadModel(content::PackStream& stream, uint32_t byteCount) {

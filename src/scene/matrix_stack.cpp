@@ -1,7 +1,7 @@
 #include "scene/matrix_stack.h"
 
-#include "core/alloc_hooks.h"
-#include "core/debug_log.h"
+#include "base/alloc_hooks.h"
+#include "base/debug_log.h"
 #include "render/matrices.h"
 #include "render/render_context.h"
 
@@ -12,18 +12,18 @@ int32_t MatrixStack::initStack(int32_t n) {
     if (n < 1) {
         return kStackNoMemory;
     }
-    matrices = static_cast<Mat4Q15*>(core::allocZeroed(static_cast<size_t>(n) * sizeof(Mat4Q15)));
+    matrices = static_cast<math::Mat4Q15*>(base::allocZeroed(static_cast<size_t>(n) * sizeof(math::Mat4Q15)));
     if (matrices == nullptr) {
         return kStackNoMemory;
     }
     capacity = n;
     top = matrices;
-    *top = kIdentityQ15;
+    *top = math::kIdentityQ15;
     return 0;
 }
 
 void MatrixStack::releaseStack() {
-    core::freeArray(matrices);
+    base::freeArray(matrices);
     top = nullptr;
     capacity = 0;
 }
@@ -33,21 +33,21 @@ bool MatrixStack::advanceTop() {
         return false;
     }
     if (stackDepth() + 1 >= capacity) {
-        core::reportMisuse("MatrixStack: a push onto a full stack (%d matrices)\n", capacity);
+        base::reportMisuse("MatrixStack: a push onto a full stack (%d matrices)\n", capacity);
         return false;
     }
     ++top;
     return true;
 }
 
-Mat4Q15* MatrixStack::pushStackMatrix(const Mat4Q15& m) {
+math::Mat4Q15* MatrixStack::pushStackMatrix(const math::Mat4Q15& m) {
     if (advanceTop()) {
         *top = m;
     }
     return top;
 }
 
-Mat4Q15* MatrixStack::pushStackCopy() {
+math::Mat4Q15* MatrixStack::pushStackCopy() {
     if (advanceTop()) {
         top[0] = top[-1];
     }
@@ -59,28 +59,28 @@ void MatrixStack::popStackMatrix() {
         return;
     }
     if (top == matrices) {
-        core::reportMisuse("popStackMatrix: the matrix stack holds only its first matrix\n");
+        base::reportMisuse("popStackMatrix: the matrix stack holds only its first matrix\n");
         return;
     }
     --top;
 }
 
-Mat4Q15* MatrixStack::loadStackIdentity() {
+math::Mat4Q15* MatrixStack::loadStackIdentity() {
     if (top == nullptr) {
         return nullptr;
     }
     top = matrices;
-    *top = kIdentityQ15;
+    *top = math::kIdentityQ15;
     return top;
 }
 
-void MatrixStack::multiplyStackTop(const Mat4Q15& m) {
+void MatrixStack::multiplyStackTop(const math::Mat4Q15& m) {
     if (top != nullptr) {
-        mulMatrixQ15InPlace(*top, m);
+        math::mulMatrixQ15InPlace(*top, m);
     }
 }
 
-void MatrixStack::loadStackTop(const Mat4Q15& m) {
+void MatrixStack::loadStackTop(const math::Mat4Q15& m) {
     if (top != nullptr) {
         *top = m;
     }
@@ -91,8 +91,8 @@ void MatrixStack::applyStackTop() const {
     if (top == nullptr || c == nullptr) {
         return;
     }
-    Mat4Q15 gl;
-    transposeMatrixQ15(*top, gl);
+    math::Mat4Q15 gl;
+    math::transposeMatrixQ15(*top, gl);
     render::loadMatrix(*c, gl.data());
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scene/matrix_q15.h"
+#include "math/matrix_q15.h"
 
 namespace scene {
 
@@ -26,21 +26,21 @@ public:
     // bounded: a push onto a full stack and a pop of its first matrix are
     // refused and reported, never written past the storage.
     // m becomes the new top; returns the top.
-    Mat4Q15* pushStackMatrix(const Mat4Q15& m);
+    math::Mat4Q15* pushStackMatrix(const math::Mat4Q15& m);
     // A copy of the top becomes the new top; returns the top.
-    Mat4Q15* pushStackCopy();
+    math::Mat4Q15* pushStackCopy();
     void popStackMatrix();
     // Back to the first matrix, which becomes identity; returns it.
-    Mat4Q15* loadStackIdentity();
+    math::Mat4Q15* loadStackIdentity();
     // top = top x m.
-    void multiplyStackTop(const Mat4Q15& m);
-    void loadStackTop(const Mat4Q15& m);
+    void multiplyStackTop(const math::Mat4Q15& m);
+    void loadStackTop(const math::Mat4Q15& m);
     // Loads the transposed top into the renderer's current matrix; the only
     // point where the scene changes the renderer's matrix.
     void applyStackTop() const;
 
     // Null without storage.
-    const Mat4Q15* stackTop() const { return top; }
+    const math::Mat4Q15* stackTop() const { return top; }
     // Index of the top; -1 without storage.
     int32_t stackDepth() const { return top == nullptr ? -1 : static_cast<int32_t>(top - matrices); }
     int32_t stackCapacity() const { return capacity; }
@@ -49,8 +49,8 @@ private:
     // Moves the top up one matrix; false when there is no room.
     bool advanceTop();
 
-    Mat4Q15* matrices = nullptr;  // capacity matrices, from the allocation hooks
-    Mat4Q15* top = nullptr;       // inside matrices, or null without storage
+    math::Mat4Q15* matrices = nullptr;  // capacity matrices, from the allocation hooks
+    math::Mat4Q15* top = nullptr;       // inside matrices, or null without storage
     int32_t capacity = 0;
 };
 

@@ -89,13 +89,14 @@ void MeshNode::setNodeTexture(int32_t unit, TextureSlot* slot) {
 }
 
 void setNodeTranslation(SceneNode& node, float x, float y, float z) {
-    node.world[3] = floatToQ15(x);
-    node.world[7] = floatToQ15(y);
-    node.world[11] = floatToQ15(z);
+    node.world[3] = math::floatToQ15(x);
+    node.world[7] = math::floatToQ15(y);
+    node.world[11] = math::floatToQ15(z);
 }
 
 void setNodeRotation(SceneNode& node, float x, float y, float z, float w) {
-    quaternionToMatrix(node.world, floatToQ15(x), floatToQ15(y), floatToQ15(z), floatToQ15(w));
+    math::quaternionToMatrix(node.world, math::floatToQ15(x), math::floatToQ15(y), math::floatToQ15(z),
+                             math::floatToQ15(w));
 }
 
 int32_t cullMeshNode(MeshNode& node) {
@@ -105,7 +106,7 @@ int32_t cullMeshNode(MeshNode& node) {
     if (node.hidden != 0 || node.instance == nullptr || engine == nullptr || engine->viewTransform == nullptr) {
         return 0;
     }
-    Vec3Q15 eye;
+    math::Vec3Q15 eye;
     cameraPositionQ15(*engine->viewTransform, eye);
     // The differences are taken in 64 bits, so that points far apart do
     // not wrap into near ones.
@@ -116,12 +117,12 @@ int32_t cullMeshNode(MeshNode& node) {
         return 0;
     }
     node.modelView = engine->viewTransform->viewMatrix;
-    mulMatrixQ15InPlace(node.modelView, node.world);
+    math::mulMatrixQ15InPlace(node.modelView, node.world);
     node.instance->updateAnimation();
     if (id != kAlwaysInViewId && !node.instance->isVisible(node.modelView, 0)) {
         return 0;
     }
-    node.viewDepth = vec3Length({node.modelView[3], node.modelView[7], node.modelView[11]});
+    node.viewDepth = math::vec3Length({node.modelView[3], node.modelView[7], node.modelView[11]});
     node.visible = 1;
     return 1;
 }

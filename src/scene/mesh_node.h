@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/alloc_hooks.h"
-#include "scene/matrix_q15.h"
+#include "base/alloc_hooks.h"
+#include "math/matrix_q15.h"
 #include "scene/texture_library.h"
 
 namespace scene {
@@ -21,7 +21,7 @@ constexpr int32_t kNodeNoInstance = -105;
 constexpr int64_t kCullLimit = 655360000;           // 20000 units
 constexpr int64_t kBackdropCullLimit = 1146880000;  // 35000 units
 
-class SceneNode : public core::HookAllocated {
+class SceneNode : public base::HookAllocated {
 public:
     // world = identity; objectKey = the id in bits 0 to 15, the variant in
     // bits 16 to 27.
@@ -39,7 +39,7 @@ public:
 
     uint32_t objectId() const { return objectKey & 0xFFFF; }
 
-    Mat4Q15 world = kIdentityQ15;  // row by row, translation in words 3, 7 and 11
+    math::Mat4Q15 world = math::kIdentityQ15;  // row by row, translation in words 3, 7 and 11
     uint32_t objectKey = 0;
 };
 
@@ -62,7 +62,7 @@ public:
     virtual float getNodeAnimationTime();
     virtual void setNodeTexture(int32_t unit, TextureSlot* slot);
 
-    Mat4Q15 modelView{};  // view x world, for the frame in which cullMeshNode ran
+    math::Mat4Q15 modelView{};  // view x world, for the frame in which cullMeshNode ran
     uint8_t visible = 0;
     uint8_t hidden = 0;                 // set by the race scene for objects that are never drawn
     ModelInstance* instance = nullptr;  // owned

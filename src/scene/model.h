@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "base/alloc_hooks.h"
 #include "content/pack_stream.h"
-#include "core/alloc_hooks.h"
-#include "scene/matrix_q15.h"
+#include "math/matrix_q15.h"
 #include "scene/texture_library.h"
 
 namespace scene {
@@ -30,7 +30,7 @@ constexpr uint32_t kModelHasColours = 2;
 constexpr uint32_t kModelHasNormals = 4;
 constexpr uint32_t kModelHasTangentFrames = 8;
 
-class Model : public core::HookAllocated {
+class Model : public base::HookAllocated {
 public:
     Model() = default;
     Model(const Model&) = delete;
@@ -52,7 +52,7 @@ public:
     int32_t vertexFormatIndex = 1;  // 1 until the loader registers its format
 };
 
-class ModelInstance : public core::HookAllocated {
+class ModelInstance : public base::HookAllocated {
 public:
     ModelInstance() = default;
     ModelInstance(const ModelInstance&) = delete;
@@ -66,7 +66,7 @@ public:
     virtual void preparePart(int32_t part) = 0;
     // The model's bounding volume under the Q15 modelview lies in the view
     // volume; callers pass 0 as reserved.
-    virtual bool isVisible(const Mat4Q15& modelView, int32_t reserved) = 0;
+    virtual bool isVisible(const math::Mat4Q15& modelView, int32_t reserved) = 0;
     // Mode 0 sets every array; mode 1 only switches the texture-coordinate
     // sets of units 0 and 1 (-1 leaves a unit as it is).
     virtual void bindArrays(int32_t mode, int32_t set0, int32_t set1) = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/debug_log.h"
+#include "base/debug_log.h"
 #include "scene/model.h"
 
 namespace scene {
@@ -30,23 +30,23 @@ int32_t ObjectLibrary::loadObjectIndex() {
     // bounded: the look-ups are binary searches, so the ids must rise.
     const auto idsEnd = index.ids.begin() + index.count;
     if (std::adjacent_find(index.ids.begin(), idsEnd, std::greater_equal<>()) != idsEnd) {
-        core::debugLog("loadObjectIndex: %s has unordered ids\n", kObjectArchive);
+        base::debugLog("loadObjectIndex: %s has unordered ids\n", kObjectArchive);
         return kObjectBadIndex;
     }
     unloadObjects();
-    core::freeArray(models);
-    core::freeArray(offsets);
-    core::freeArray(ids);
+    base::freeArray(models);
+    base::freeArray(offsets);
+    base::freeArray(ids);
     entryCount = 0;
     const uint32_t n = index.count + 1;
-    if ((offsets = core::allocArray<uint32_t>(n)) == nullptr) {
+    if ((offsets = base::allocArray<uint32_t>(n)) == nullptr) {
         return kObjectNoOffsets;
     }
-    if ((ids = core::allocArray<uint16_t>(n)) == nullptr) {
+    if ((ids = base::allocArray<uint16_t>(n)) == nullptr) {
         return kObjectNoIds;
     }
     // One pointer at least, so that an index without objects still has its table.
-    if ((models = core::allocArray<Model*>(std::max<uint32_t>(index.count, 1))) == nullptr) {
+    if ((models = base::allocArray<Model*>(std::max<uint32_t>(index.count, 1))) == nullptr) {
         return kObjectNoModels;
     }
     std::copy(index.offsets.begin(), index.offsets.end(), offsets);
@@ -98,9 +98,9 @@ void ObjectLibrary::unloadObjects() {
 
 void ObjectLibrary::destroyObjectLibrary() {
     unloadObjects();
-    core::freeArray(models);
-    core::freeArray(offsets);
-    core::freeArray(ids);
+    base::freeArray(models);
+    base::freeArray(offsets);
+    base::freeArray(ids);
     content::closePack(stream);
     entryCount = 0;
 }

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/alloc_hooks.h"
 #include "content/pack_stream.h"
-#include "core/alloc_hooks.h"
 
 namespace scene {
 
@@ -25,7 +25,7 @@ enum ObjectLibraryResult : int32_t {
     kObjectBadIndex = -6,  // ids out of order, or offsets that do not fit the data
 };
 
-class ObjectLibrary : public core::HookAllocated {
+class ObjectLibrary : public base::HookAllocated {
 public:
     ObjectLibrary() = default;
     ObjectLibrary(const ObjectLibrary&) = delete;

@@ -5,7 +5,7 @@
 
 namespace scene {
 
-void readVec3Q15(Vec3Q15& out, content::PackStream& stream) {
+void readVec3Q15(math::Vec3Q15& out, content::PackStream& stream) {
     std::array<uint8_t, 12> bytes{};
     // bounded: a read the data cannot satisfy gives (0, 0, 0), not the part
     // of a vector it may have delivered.
@@ -15,7 +15,7 @@ void readVec3Q15(Vec3Q15& out, content::PackStream& stream) {
     for (size_t i = 0; i < out.size(); ++i) {
         const uint8_t* b = &bytes[i * 4];
         const uint32_t word = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-        out[i] = floatToQ15(std::bit_cast<float>(word));
+        out[i] = math::floatToQ15(std::bit_cast<float>(word));
     }
 }
 

@@ -29,7 +29,7 @@ int32_t readArray(EntryReader& in, T*& out, uint64_t count, uint32_t elementByte
     if (!in.holds(bytes)) {
         return kSimpleBadEntry;
     }
-    out = static_cast<T*>(core::allocZeroed(bytes));
+    out = static_cast<T*>(base::allocZeroed(bytes));
     if (out == nullptr) {
         return noMemory;
     }
@@ -44,21 +44,21 @@ int32_t readArray(EntryReader& in, T*& out, uint64_t count, uint32_t elementByte
 
 SimpleModel::~SimpleModel() {
     for (int32_t b = 0; batches != nullptr && b < batchCount; ++b) {
-        core::freeArray(batches[b].displayList);
-        core::freeArray(batches[b].runStarts);
-        core::freeArray(batches[b].batchIndices);
+        base::freeArray(batches[b].displayList);
+        base::freeArray(batches[b].runStarts);
+        base::freeArray(batches[b].batchIndices);
     }
-    core::freeArray(batches);
-    core::freeArray(dlAttributes);
-    core::freeArray(positions);
-    core::freeArray(nbtData);
-    core::freeArray(normals);
+    base::freeArray(batches);
+    base::freeArray(dlAttributes);
+    base::freeArray(positions);
+    base::freeArray(nbtData);
+    base::freeArray(normals);
     for (float*& set : texSets) {
-        core::freeArray(set);
+        base::freeArray(set);
     }
-    core::freeArray(colours);
-    core::freeArray(vertexData);
-    core::freeArray(indices);
+    base::freeArray(colours);
+    base::freeArray(vertexData);
+    base::freeArray(indices);
 }
 
 int32_t SimpleModel::loadModel(content::PackStream& stream, uint32_t byteCount) {
@@ -148,7 +148,7 @@ int32_t SimpleModel::loadModel(content::PackStream& stream, uint32_t byteCount) 
     }
 
     if (batchRecords > 0) {
-        batches = static_cast<SimpleBatch*>(core::allocZeroed(batchRecords * sizeof(SimpleBatch)));
+        batches = static_cast<SimpleBatch*>(base::allocZeroed(batchRecords * sizeof(SimpleBatch)));
         if (batches == nullptr) {
             return kSimpleNoBatches;
         }
@@ -166,7 +166,7 @@ int32_t SimpleModel::loadModel(content::PackStream& stream, uint32_t byteCount) 
             return kSimpleBadEntry;
         }
         dlAttributes =
-            static_cast<DisplayListAttribute*>(core::allocZeroed((pairs + 1) * sizeof(DisplayListAttribute)));
+            static_cast<DisplayListAttribute*>(base::allocZeroed((pairs + 1) * sizeof(DisplayListAttribute)));
         if (dlAttributes == nullptr) {
             return kSimpleNoListAttributes;
         }
@@ -203,7 +203,7 @@ int32_t SimpleModel::loadModel(content::PackStream& stream, uint32_t byteCount) 
         batch.displayListCapacity = static_cast<int32_t>((static_cast<uint64_t>(size) + kListAlignment - 1) &
                                                          ~static_cast<uint64_t>(kListAlignment - 1));
         if (batch.displayListCapacity > 0) {
-            batch.displayList = static_cast<uint8_t*>(core::allocZeroed(batch.displayListCapacity));
+            batch.displayList = static_cast<uint8_t*>(base::allocZeroed(batch.displayListCapacity));
             if (batch.displayList == nullptr) {
                 return kSimpleNoDisplayList;
             }

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
+#include "math/vector_q15.h"
 #include "scene/display_list.h"
 #include "scene/model.h"
-#include "scene/vector_q15.h"
 
 namespace scene {
 
@@ -104,7 +104,7 @@ public:
     std::array<int32_t, 8> texSetSizes{};
     uint8_t* colours = nullptr;  // colourSize bytes each
     int32_t colourCount = 0;
-    Vec3F boundingCentre{};  // model units
+    math::Vec3F boundingCentre{};  // model units
     float boundingRadius = 0.0f;
     SimpleBatch* batches = nullptr;
     uint8_t* vertexData = nullptr;  // the converted vertex arrays, one allocation
@@ -122,8 +122,8 @@ int32_t convertDisplayLists(SimpleModel& model);
 bool stripsToTriangles(SimpleBatch& batch);
 
 // The model's Q15 arrays in vertexData.
-const Q15* simplePositions(const SimpleModel& model);
-const Q15* simpleTextureSet(const SimpleModel& model, int32_t set);
+const math::Q15* simplePositions(const SimpleModel& model);
+const math::Q15* simpleTextureSet(const SimpleModel& model, int32_t set);
 
 // Mode 0: a new draw call with the positions and texture set 0; mode 1:
 // switches the texture sets of units 0 and 1 when they differ.
@@ -139,7 +139,7 @@ public:
     void resetPoseCache() override {}
     void updatePose() override {}
     void preparePart(int32_t) override {}
-    bool isVisible(const Mat4Q15& modelView, int32_t reserved) override;
+    bool isVisible(const math::Mat4Q15& modelView, int32_t reserved) override;
     void bindArrays(int32_t mode, int32_t set0, int32_t set1) override;
     void unbindArrays() override {}
     // drawSimpleModel: the whole model, whatever the arguments.

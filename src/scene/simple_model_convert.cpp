@@ -58,11 +58,11 @@ int32_t readBatch(SimpleModel& m, SimpleBatch& batch, const DisplayListLayout& l
         vertices += count;
         return true;
     });
-    batch.runStarts = core::allocArray<uint32_t>(runs + 1);
+    batch.runStarts = base::allocArray<uint32_t>(runs + 1);
     if (batch.runStarts == nullptr) {
         return kConvertNoRuns;
     }
-    batch.batchIndices = core::allocArray<uint16_t>(vertices);
+    batch.batchIndices = base::allocArray<uint16_t>(vertices);
     if (vertices > 0 && batch.batchIndices == nullptr) {
         return kConvertNoIndices;
     }
@@ -133,7 +133,7 @@ void writeVertex(SimpleModel& m, int32_t v, const VertexKey& key) {
     uint8_t* data = m.vertexData;
     const int32_t slot = key.matrixSlot;
     std::memcpy(data + m.arrayOffsets[kArrayMatrixSlots] + v * 4, &slot, 4);
-    floatsToQ15Array(reinterpret_cast<Q15*>(data + m.arrayOffsets[kArrayPositions]) + v * 3,
+    floatsToQ15Array(reinterpret_cast<math::Q15*>(data + m.arrayOffsets[kArrayPositions]) + v * 3,
                      m.positions + key.position * 3, 3);
     if (hasNormalSource(m)) {
         const float* source = m.normals != nullptr ? m.normals : m.nbtData;
@@ -150,7 +150,7 @@ void writeVertex(SimpleModel& m, int32_t v, const VertexKey& key) {
         std::memcpy(data + m.arrayOffsets[kArrayColours] + v * 4, colour, 4);
     }
     for (int32_t k = 0; k < m.texSetCount; ++k) {
-        floatsToQ15Array(reinterpret_cast<Q15*>(data + m.arrayOffsets[kArrayTextureSet0 + k]) + v * 2,
+        floatsToQ15Array(reinterpret_cast<math::Q15*>(data + m.arrayOffsets[kArrayTextureSet0 + k]) + v * 2,
                          m.texSets[k] + key.sets[k] * 2, 2);
     }
 }
@@ -159,16 +159,16 @@ void writeVertex(SimpleModel& m, int32_t v, const VertexKey& key) {
 
 bool stripsToTriangles(SimpleBatch& batch) {
     const uint64_t triangles = countRunTriangles(batch.runStarts, batch.runCount, batch.primitiveKind);
-    uint16_t* list = core::allocArray<uint16_t>(3 * triangles);
-    auto* starts = core::allocArray<uint32_t>(2);
+    uint16_t* list = base::allocArray<uint16_t>(3 * triangles);
+    auto* starts = base::allocArray<uint32_t>(2);
     if ((triangles > 0 && list == nullptr) || starts == nullptr) {
-        core::hookFree(list);
-        core::hookFree(starts);
+        base::hookFree(list);
+        base::hookFree(starts);
         return false;
     }
     writeRunTriangles(batch.batchIndices, batch.runStarts, batch.runCount, batch.primitiveKind, list);
-    core::freeArray(batch.batchIndices);
-    core::freeArray(batch.runStarts);
+    base::freeArray(batch.batchIndices);
+    base::freeArray(batch.runStarts);
     batch.batchIndices = list;
     batch.batchIndexCount = static_cast<int32_t>(3 * triangles);
     batch.primitiveKind = kPrimitiveTriangles;
@@ -195,7 +195,7 @@ int32_t convertDisplayLists(SimpleModel& m) {
         }
         m.uniqueVertexCount = merger.vertexCount();
         layOutVertexData(m);
-        m.vertexData = core::allocArray<uint8_t>(static_cast<uint64_t>(m.uniqueVertexCount) * m.vertexStride);
+        m.vertexData = base::allocArray<uint8_t>(static_cast<uint64_t>(m.uniqueVertexCount) * m.vertexStride);
         if (m.uniqueVertexCount > 0 && m.vertexData == nullptr) {
             return kConvertNoVertexData;
         }
@@ -210,7 +210,7 @@ int32_t convertDisplayLists(SimpleModel& m) {
         }
         total += static_cast<uint64_t>(m.batches[b].batchIndexCount);
     }
-    m.indices = core::allocArray<uint16_t>(total);
+    m.indices = base::allocArray<uint16_t>(total);
     if (total > 0 && m.indices == nullptr) {
         return kConvertNoIndexList;
     }
@@ -220,7 +220,7 @@ int32_t convertDisplayLists(SimpleModel& m) {
         if (batch.batchIndexCount > 0) {
             std::memcpy(m.indices + start, batch.batchIndices, batch.batchIndexCount * sizeof(uint16_t));
         }
-        core::freeArray(batch.batchIndices);
+        base::freeArray(batch.batchIndices);
         for (int32_t k = 0; k <= batch.runCount; ++k) {
             batch.runStarts[k] += start;
         }
@@ -230,18 +230,18 @@ int32_t convertDisplayLists(SimpleModel& m) {
     return 0;
 }
 
-const Q15* simplePositions(const SimpleModel& model) {
+const math::Q15* simplePositions(const SimpleModel& model) {
     if (model.vertexData == nullptr) {
         return nullptr;
     }
-    return reinterpret_cast<const Q15*>(model.vertexData + model.arrayOffsets[kArrayPositions]);
+    return reinterpret_cast<const math::Q15*>(model.vertexData + model.arrayOffsets[kArrayPositions]);
 }
 
-const Q15* simpleTextureSet(const SimpleModel& model, int32_t set) {
+const math::Q15* simpleTextureSet(const SimpleModel& model, int32_t set) {
     if (model.vertexData == nullptr || set < 0 || set >= model.texSetCount) {
         return nullptr;
     }
-    return reinterpret_cast<const Q15*>(model.vertexData + model.arrayOffsets[kArrayTextureSet0 + set]);
+    return reinterpret_cast<const math::Q15*>(model.vertexData + model.arrayOffsets[kArrayTextureSet0 + set]);
 }
 
 }  // namespace scene

@@ -53,16 +53,16 @@ void bindSimpleArrays(SimpleModel& model, int32_t mode, int32_t set0, int32_t se
 }
 
 SimpleModelInstance::~SimpleModelInstance() {
-    core::hookFree(textureTable);
+    base::hookFree(textureTable);
 }
 
 int32_t SimpleModelInstance::initInstance() {
-    core::freeArray(textureTable);
+    base::freeArray(textureTable);
     const int32_t entries = model->batchCount * kUnits;
     if (entries == 0) {
         return 0;
     }
-    textureTable = static_cast<TextureSlot**>(core::allocZeroed(entries * sizeof(TextureSlot*)));
+    textureTable = static_cast<TextureSlot**>(base::allocZeroed(entries * sizeof(TextureSlot*)));
     return textureTable != nullptr ? 0 : -2;
 }
 
@@ -97,15 +97,16 @@ void SimpleModelInstance::setTextureForAllParts(int32_t unit, TextureSlot* slot)
     }
 }
 
-bool SimpleModelInstance::isVisible(const Mat4Q15& modelView, int32_t) {
+bool SimpleModelInstance::isVisible(const math::Mat4Q15& modelView, int32_t) {
     const Engine3D* engine = engine3D();
     if (engine == nullptr) {
         return false;
     }
-    const Vec3Q15 centre = {floatToQ15(model->boundingCentre[0]), floatToQ15(model->boundingCentre[1]),
-                            floatToQ15(model->boundingCentre[2])};
-    Vec3Q15 viewCentre;
-    transformPointQ15(modelView, viewCentre, centre);
+    const math::Vec3Q15 centre = {math::floatToQ15(model->boundingCentre[0]),
+                                  math::floatToQ15(model->boundingCentre[1]),
+                                  math::floatToQ15(model->boundingCentre[2])};
+    math::Vec3Q15 viewCentre;
+    math::transformPointQ15(modelView, viewCentre, centre);
     return engine->sphereInFrustum(viewCentre, model->boundingRadius);
 }
 

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include "base/alloc_hooks.h"
 #include "content/pack_stream.h"
-#include "core/alloc_hooks.h"
 
 namespace scene {
 
-struct TextureAsset : core::HookAllocated {
+struct TextureAsset : base::HookAllocated {
     uint32_t width = 0;  // texels, powers of two
     uint32_t height = 0;
     int32_t paletteEntries = 0;  // per palette, 1 to 256; -1 without palette

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 #include "render/gl_enums.h"
 #include "render/render_context.h"
 #include "render/texture.h"
@@ -101,8 +101,8 @@ int32_t decodePaletted(TextureAsset& a, EntryReader& in, int32_t id) {
     const uint32_t room = kind == render::kPaletteIndexAlpha ? kIndexValues : entries;
     const uint32_t stride = (room * 2 + kPaletteStrideAlignment - 1) & ~(kPaletteStrideAlignment - 1);
     const uint32_t strideWords = stride / 2;
-    a.palettes = static_cast<uint16_t*>(core::allocZeroed(static_cast<size_t>(palettes) * stride));
-    a.paletteCopy = static_cast<uint16_t*>(core::allocZeroed(static_cast<size_t>(palettes) * stride));
+    a.palettes = static_cast<uint16_t*>(base::allocZeroed(static_cast<size_t>(palettes) * stride));
+    a.paletteCopy = static_cast<uint16_t*>(base::allocZeroed(static_cast<size_t>(palettes) * stride));
     if (a.palettes == nullptr || a.paletteCopy == nullptr) {
         return kDecodeNoPalettes;
     }
@@ -113,7 +113,7 @@ int32_t decodePaletted(TextureAsset& a, EntryReader& in, int32_t id) {
     }
     std::memcpy(a.paletteCopy, a.palettes, static_cast<size_t>(palettes) * stride);
 
-    a.pixels = static_cast<uint8_t*>(core::allocZeroed(texels));
+    a.pixels = static_cast<uint8_t*>(base::allocZeroed(texels));
     if (a.pixels == nullptr) {
         return kDecodeNoIndices;
     }
@@ -123,7 +123,7 @@ int32_t decodePaletted(TextureAsset& a, EntryReader& in, int32_t id) {
         return kDecodeBadData;
     }
 
-    a.names = static_cast<uint32_t*>(core::allocZeroed(palettes * sizeof(uint32_t)));
+    a.names = static_cast<uint32_t*>(base::allocZeroed(palettes * sizeof(uint32_t)));
     if (a.names == nullptr) {
         return kDecodeNoNameTable;
     }
@@ -144,7 +144,7 @@ int32_t decodePaletted(TextureAsset& a, EntryReader& in, int32_t id) {
     }
     noteCarTextureName(id, a.names[0]);
     if (!keepsIndices(id)) {
-        core::freeArray(a.pixels);
+        base::freeArray(a.pixels);
     }
     return kDecodeOk;
 }
@@ -173,7 +173,7 @@ int32_t decodeLuminance(TextureAsset& a, EntryReader& in, uint32_t texelBytes) {
     if (a.width % tileWidth != 0 || a.height % 4 != 0 || !in.holds(bytes)) {
         return kDecodeBadData;
     }
-    a.pixels = static_cast<uint8_t*>(core::allocZeroed(bytes));
+    a.pixels = static_cast<uint8_t*>(base::allocZeroed(bytes));
     if (a.pixels == nullptr) {
         return kDecodeNoTexels;
     }
@@ -185,7 +185,7 @@ int32_t decodeLuminance(TextureAsset& a, EntryReader& in, uint32_t texelBytes) {
     a.paletteCount = 1;
     a.format = static_cast<int32_t>(texelBytes == 1 ? render::kGlLuminance : render::kGlLuminanceAlpha);
     a.internalFormat = a.format;
-    a.names = static_cast<uint32_t*>(core::allocZeroed(sizeof(uint32_t)));
+    a.names = static_cast<uint32_t*>(base::allocZeroed(sizeof(uint32_t)));
     if (a.names == nullptr) {
         return kDecodeNoNames;
     }
@@ -205,13 +205,13 @@ int32_t decodeLuminance(TextureAsset& a, EntryReader& in, uint32_t texelBytes) {
     if (uploaded != render::kUploadDone) {
         return kDecodeNoRenderer;
     }
-    auto* scratch = static_cast<uint8_t*>(core::allocZeroed(bytes));
+    auto* scratch = static_cast<uint8_t*>(base::allocZeroed(bytes));
     if (scratch == nullptr) {
         return kDecodeNoScratch;
     }
     std::memcpy(scratch, a.pixels, bytes);
     untile(a.pixels, scratch, a.width, a.height, texelBytes);
-    core::hookFree(scratch);
+    base::hookFree(scratch);
     bindName(a.names[0]);
     return kDecodeOk;
 }
@@ -253,10 +253,10 @@ void releaseTextureAsset(TextureAsset& asset) {
             }
         }
     }
-    core::hookFree(asset.names);
-    core::hookFree(asset.pixels);
-    core::hookFree(asset.palettes);
-    core::hookFree(asset.paletteCopy);
+    base::hookFree(asset.names);
+    base::hookFree(asset.pixels);
+    base::hookFree(asset.palettes);
+    base::hookFree(asset.paletteCopy);
     asset.names = nullptr;
     asset.pixels = nullptr;
     asset.palettes = nullptr;

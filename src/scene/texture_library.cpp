@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/debug_log.h"
+#include "base/debug_log.h"
 
 namespace scene {
 namespace {
@@ -39,10 +39,10 @@ void TextureLibrary::releaseSlot(int32_t i) {
 }
 
 void TextureLibrary::freeIndex() {
-    core::freeArray(slots);
-    core::freeArray(offsets);
-    core::freeArray(ids);
-    core::freeArray(flags);
+    base::freeArray(slots);
+    base::freeArray(offsets);
+    base::freeArray(ids);
+    base::freeArray(flags);
     count = 0;
 }
 
@@ -63,7 +63,7 @@ int32_t TextureLibrary::loadTextureIndex() {
     const uint32_t n = index.count;
     const auto idsEnd = index.ids.begin() + n;
     if (n == 0 || std::adjacent_find(index.ids.begin(), idsEnd, std::greater_equal<>()) != idsEnd) {
-        core::debugLog("loadTextureIndex: %s has no entries or unordered ids\n", packName.data());
+        base::debugLog("loadTextureIndex: %s has no entries or unordered ids\n", packName.data());
         return kTextureBadIndex;
     }
     closeTextureStream();
@@ -71,16 +71,16 @@ int32_t TextureLibrary::loadTextureIndex() {
         releaseSlot(i);
     }
     freeIndex();
-    if ((offsets = core::allocArray<uint32_t>(n + 1)) == nullptr) {
+    if ((offsets = base::allocArray<uint32_t>(n + 1)) == nullptr) {
         return kTextureNoMemory;
     }
-    if ((flags = core::allocArray<uint8_t>(n + 1)) == nullptr) {
+    if ((flags = base::allocArray<uint8_t>(n + 1)) == nullptr) {
         return kTextureNoFlags;
     }
-    if ((ids = core::allocArray<uint16_t>(n + 1)) == nullptr) {
+    if ((ids = base::allocArray<uint16_t>(n + 1)) == nullptr) {
         return kTextureNoIds;
     }
-    if ((slots = core::allocArray<TextureSlot>(n)) == nullptr) {
+    if ((slots = base::allocArray<TextureSlot>(n)) == nullptr) {
         return kTextureNoSlots;
     }
     if (placeholder == nullptr && (placeholder = new TextureAsset()) == nullptr) {
@@ -151,7 +151,7 @@ int32_t TextureLibrary::loadTextureEntry(int32_t i) {
     // bounded: entries come in ascending order; one the stream has already
     // passed cannot be read again in this pass.
     if (stream->position > offsets[i]) {
-        core::reportMisuse("loadTextureEntry: entry %d lies behind the pass\n", i);
+        base::reportMisuse("loadTextureEntry: entry %d lies behind the pass\n", i);
         return kTextureNoPass;
     }
     const bool last = i == count - 1;

@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/alloc_hooks.h"
 #include "content/pack_stream.h"
-#include "core/alloc_hooks.h"
 #include "scene/texture_asset.h"
 
 namespace scene {
@@ -37,7 +37,7 @@ enum TextureLibraryResult : int32_t {
 
 constexpr uint8_t kTextureWanted = 1;
 
-class TextureLibrary : public core::HookAllocated {
+class TextureLibrary : public base::HookAllocated {
 public:
     TextureLibrary() = default;
     TextureLibrary(const TextureLibrary&) = delete;

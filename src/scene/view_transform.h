@@ -3,22 +3,22 @@
 // the view matrix is built that the drawing code pushes onto the modelview
 // stack.
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
+#include "math/matrix_q15.h"
 #include "scene/approaching_value.h"
-#include "scene/matrix_q15.h"
 
 namespace scene {
 
-struct ViewTransform : core::HookAllocated {
+struct ViewTransform : base::HookAllocated {
     // A world point is moved by minus the camera position, then rotated.
     // Identity until the first updateViewMatrix.
-    Mat4Q15 viewMatrix = kIdentityQ15;
+    math::Mat4Q15 viewMatrix = math::kIdentityQ15;
     // The camera position in model units: each record's value. The race and
     // menu code set targets and steps and step them once a frame.
     ApproachingValue cameraX;
     ApproachingValue cameraY;
     ApproachingValue cameraZ;
-    QuaternionQ15 orientation{};
+    math::QuaternionQ15 orientation{};
 };
 
 // viewMatrix = the rotation of orientation x the translation by minus the
@@ -28,9 +28,9 @@ void updateViewMatrix(ViewTransform& view);
 void lookAtOrigin(ViewTransform& view);
 // Turns the camera toward target; up is normalised in the caller's storage
 // first. Leaves viewMatrix alone.
-void lookAtTarget(ViewTransform& view, const Vec3Q15& target, Vec3Q15& up);
+void lookAtTarget(ViewTransform& view, const math::Vec3Q15& target, math::Vec3Q15& up);
 
 // The camera position as a Q15 vector (saturating as floatToQ15 does).
-Vec3Q15& cameraPositionQ15(const ViewTransform& view, Vec3Q15& out);
+math::Vec3Q15& cameraPositionQ15(const ViewTransform& view, math::Vec3Q15& out);
 
 }  // namespace scene

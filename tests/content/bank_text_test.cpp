@@ -13,6 +13,7 @@
 #include "content/sprite_bank.h"
 #include "content/texture_library2.h"
 #include "core/game_app.h"
+#include "core/ui_helpers.h"
 
 namespace {
 
@@ -66,9 +67,9 @@ protected:
         write("textureslib2.bar", packbuild::writeTextureSet(content_testing::textureSet({{kFontBank, texture}})));
         write("sprites2.bar", packbuild::writeSpriteBanks(content_testing::bankSet({{kFontBank, bank}})));
         ASSERT_EQ(content::loadTextureLibrary2(*content::textureLibrary2(), "ignored"), 0);
-        app().spriteBankNeeded[kFontBank] = 1;
-        ASSERT_EQ(content::loadSprites2Banks(app()), 0);
-        font = content::loadedBank(app(), kFontBank);
+        app().spriteSet.spriteBankNeeded[kFontBank] = 1;
+        ASSERT_EQ(content::loadSprites2Banks(app().spriteSet), 0);
+        font = content::loadedBank(app().spriteSet, kFontBank);
         ASSERT_NE(font, nullptr);
         clearScreen(kBackground);
     }
@@ -247,10 +248,10 @@ TEST_F(BankTextTest, CentredLinesEndWithTheLastLinesBottomOnY) {
 }
 
 TEST_F(BankTextTest, TextsByIdentifierComeFromTheTextManager) {
-    content::drawTextId(*font, core::kNoText, 10, 10, 0);
-    content::drawCentredTextId(*font, core::kNoText, 10, 10);
+    core::drawTextId(*font, core::kNoText, 10, 10, 0);
+    core::drawCentredTextId(*font, core::kNoText, 10, 10);
     EXPECT_EQ(countChanged(kBackground), 0);
-    content::drawTextId(*font, 12, 10, 10, 0);  // no text manager: "!!NOT LOADED!!"
+    core::drawTextId(*font, 12, 10, 10, 0);  // no text manager: "!!NOT LOADED!!"
     const int drawn = countChanged(kBackground);
     clearScreen(kBackground);
     content::drawText(*font, "!!NOT LOADED!!", 10, 10, 0, 0);

@@ -111,10 +111,10 @@ protected:
         ASSERT_EQ(core::initGameApp(*app), 0);
         core::bindScreenCanvas(*app);
         ASSERT_EQ(content::loadTextureLibrary2(*content::textureLibrary2(), "textureslib2.bar"), 0);
-        app->spriteBankNeeded.fill(1);
-        ASSERT_EQ(content::loadSprites2Banks(*app), 0);
-        app->spriteNeeded.fill(1);
-        ASSERT_EQ(content::loadSpriteBanks(*app), 0);
+        app->spriteSet.spriteBankNeeded.fill(1);
+        ASSERT_EQ(content::loadSprites2Banks(app->spriteSet), 0);
+        app->spriteSet.spriteNeeded.fill(1);
+        ASSERT_EQ(content::loadSpriteBanks(app->spriteSet), 0);
     }
     void TearDown() override {
         core::endGameApp();
@@ -122,7 +122,7 @@ protected:
         core::releaseScreenBuffers();
     }
 
-    content::SpriteBank& bank(int i) { return *content::loadedBank(*app, i); }
+    content::SpriteBank& bank(int i) { return *content::loadedBank(app->spriteSet, i); }
     void clear(uint16_t colour) {
         std::fill(core::display().backBuffer.begin(), core::display().backBuffer.end(), colour);
     }
@@ -191,7 +191,7 @@ TEST_F(DemoSpritesTest, FontsHaveAGlyphForEveryByteTheirTablesMap) {
     }
     const std::pair<int, int> spriteFonts[] = {{1, 0}, {2, 1}, {7, 2}};
     for (const auto& [s, charset] : spriteFonts) {
-        const content::Sprite& font = *content::loadedSprite(*app, s);
+        const content::Sprite& font = *content::loadedSprite(app->spriteSet, s);
         ASSERT_EQ(font.frameCount, packbuild::spriteFontGlyphs(charset)) << s;
         EXPECT_GT(font.frameRects[4 * 10 + 3], 0);  // the measuring line step
         for (int byte = 0x21; byte < 256; ++byte) {
@@ -201,7 +201,7 @@ TEST_F(DemoSpritesTest, FontsHaveAGlyphForEveryByteTheirTablesMap) {
             }
         }
     }
-    EXPECT_GE(content::loadedSprite(*app, 7)->paletteCount, 3);
+    EXPECT_GE(content::loadedSprite(app->spriteSet, 7)->paletteCount, 3);
 }
 
 TEST_F(DemoSpritesTest, ALineOfTextInEachFontInksItsMeasuredBox) {
@@ -239,7 +239,7 @@ TEST_F(DemoSpritesTest, ALineOfTextInEachFontInksItsMeasuredBox) {
     }
     const std::pair<int, int> spriteFonts[] = {{1, 0}, {2, 1}, {7, 2}};
     for (const auto& [s, charset] : spriteFonts) {
-        content::Sprite& font = *content::loadedSprite(*app, s);
+        content::Sprite& font = *content::loadedSprite(app->spriteSet, s);
         font.charset = static_cast<uint8_t>(charset);
         clear(0);
         int32_t w = 0;

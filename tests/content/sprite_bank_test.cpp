@@ -45,13 +45,13 @@ protected:
 
     int32_t load(std::initializer_list<int> needed) {
         for (const int i : needed) {
-            app().spriteBankNeeded[i] = 1;
+            app().spriteSet.spriteBankNeeded[i] = 1;
         }
-        return content::loadSprites2Banks(app());
+        return content::loadSprites2Banks(app().spriteSet);
     }
 
     content::SpriteBank& bank(int i) {
-        content::SpriteBank* b = content::loadedBank(app(), i);
+        content::SpriteBank* b = content::loadedBank(app().spriteSet, i);
         EXPECT_NE(b, nullptr) << i;
         return *b;
     }
@@ -193,17 +193,17 @@ TEST_F(SpriteBankTest, TheNeedBytesLoadBanksWithTheirTexturesAndFreeBoth) {
     EXPECT_EQ(bank(kOpaqueBank).textureHeight, 8);
     EXPECT_EQ(bank(kOpaqueBank).colour, content::kNoTint);
     std::filesystem::remove(folder.file("sprites2.bar"));
-    EXPECT_EQ(content::loadSprites2Banks(app()), 0);  // nothing missing: the pack is not opened
-    app().spriteBankNeeded[9] = 0;
-    EXPECT_EQ(content::loadSprites2Banks(app()), 0);
-    EXPECT_EQ(app().spriteBanks->banks[9], nullptr);
+    EXPECT_EQ(content::loadSprites2Banks(app().spriteSet), 0);  // nothing missing: the pack is not opened
+    app().spriteSet.spriteBankNeeded[9] = 0;
+    EXPECT_EQ(content::loadSprites2Banks(app().spriteSet), 0);
+    EXPECT_EQ(app().spriteSet.spriteBanks->banks[9], nullptr);
     EXPECT_EQ(lib.textures[9], lib.defaultTexture);
     EXPECT_EQ(render::textureSlot(*render::renderContext(), name).inUse, 0u);
-    app().spriteBankNeeded.fill(0);
-    EXPECT_EQ(content::loadSprites2Banks(app()), 0);
+    app().spriteSet.spriteBankNeeded.fill(0);
+    EXPECT_EQ(content::loadSprites2Banks(app().spriteSet), 0);
     EXPECT_EQ(lib.textures[kOpaqueBank], lib.defaultTexture);
-    app().spriteBankNeeded[3] = 1;
-    EXPECT_EQ(content::loadSprites2Banks(app()), content::kBanksBadPack);
+    app().spriteSet.spriteBankNeeded[3] = 1;
+    EXPECT_EQ(content::loadSprites2Banks(app().spriteSet), content::kBanksBadPack);
 }
 
 TEST_F(SpriteBankTest, AModuleOutsideItsTextureOrOnATexturelessBankDrawsNothing) {
@@ -250,12 +250,12 @@ TEST_F(SpriteBankTest, DamagedBanksAreRefusedAndNeverDrawnFrom) {
         SCOPED_TRACE(c.what);
         BankData bad = moduleBank(0, 0, 16, 8);
         c.damage(bad);
-        app().spriteBankNeeded.fill(0);
-        content::loadSprites2Banks(app());
+        app().spriteSet.spriteBankNeeded.fill(0);
+        content::loadSprites2Banks(app().spriteSet);
         writeSet(textureSet({{kOpaqueBank, halves()}}), bankSet({{2, moduleBank(0, 0, 1, 1)}, {kOpaqueBank, bad}}));
         EXPECT_EQ(load({2, kOpaqueBank}), content::kBanksBadBank);
-        EXPECT_NE(content::loadedBank(app(), 2), nullptr);
-        EXPECT_EQ(app().spriteBanks->banks[kOpaqueBank], nullptr);
+        EXPECT_NE(content::loadedBank(app().spriteSet, 2), nullptr);
+        EXPECT_EQ(app().spriteSet.spriteBanks->banks[kOpaqueBank], nullptr);
     }
     write("sprites2.bar", packbuild::writeSpriteBanks(std::vector<BankData>(43, moduleBank(0, 0, 1, 1))));
     EXPECT_EQ(load({3}), content::kBanksBadPack);

@@ -42,9 +42,9 @@ protected:
     void SetUp() override {
         ContentFixture::SetUp();
         write("sprites.bar", packbuild::writeSprites(content_testing::spriteSet({{1, dotFont()}})));
-        app().spriteNeeded[1] = 1;
-        ASSERT_EQ(content::loadSpriteBanks(app()), 0);
-        font = content::loadedSprite(app(), 1);
+        app().spriteSet.spriteNeeded[1] = 1;
+        ASSERT_EQ(content::loadSpriteBanks(app().spriteSet), 0);
+        font = content::loadedSprite(app().spriteSet, 1);
         ASSERT_NE(font, nullptr);
         clearScreen(kBackground);
     }

@@ -27,13 +27,13 @@ protected:
     int32_t load(const std::vector<SpriteData>& sprites, std::initializer_list<int> needed) {
         write("sprites.bar", packbuild::writeSprites(sprites));
         for (const int i : needed) {
-            app().spriteNeeded[i] = 1;
+            app().spriteSet.spriteNeeded[i] = 1;
         }
-        return content::loadSpriteBanks(app());
+        return content::loadSpriteBanks(app().spriteSet);
     }
 
     content::Sprite& sprite(int i) {
-        content::Sprite* s = content::loadedSprite(app(), i);
+        content::Sprite* s = content::loadedSprite(app().spriteSet, i);
         EXPECT_NE(s, nullptr) << i;
         return *s;
     }
@@ -84,8 +84,8 @@ TEST_F(SpriteTest, AHandWrittenEntryReadsFieldByField) {
     std::vector<Bytes> entries(55, packbuild::writeSpriteEntry(spriteSet({})[0]));
     entries[3] = kHandWrittenSprite;
     write("sprites.bar", packbuild::writePackContainer(packbuild::writeOffsetIndexed(entries)));
-    app().spriteNeeded[3] = 1;
-    ASSERT_EQ(content::loadSpriteBanks(app()), 0);
+    app().spriteSet.spriteNeeded[3] = 1;
+    ASSERT_EQ(content::loadSpriteBanks(app().spriteSet), 0);
     const content::Sprite& s = sprite(3);
     EXPECT_EQ(s.moduleCount, 2);
     EXPECT_EQ(s.moduleSize[2], 3);
@@ -133,7 +133,7 @@ TEST_F(SpriteTest, ColourRectanglesFillWhenOpaqueAndBlendByTheirAlpha) {
     const int green = (0 * 128 + 127 * (63 << 2)) >> 10;
     const int blue = (255 * 128 + 127 * (31 << 3)) >> 11;
     EXPECT_EQ(pixel(21, 11), red << 11 | green << 5 | blue);
-    EXPECT_EQ(app().canvas.colour565, 0);  // the canvas colour is put back
+    EXPECT_EQ(app().spriteSet.canvas.colour565, 0);  // the canvas colour is put back
 }
 
 TEST_F(SpriteTest, FramesPlaceTheirModulesByOffsetsAndFlags) {
@@ -195,17 +195,17 @@ TEST_F(SpriteTest, TheClippedDrawKeepsThePartOfAMirroredModuleInsideTheSpritesCl
 
 TEST_F(SpriteTest, TheNeedBytesLoadAndFreeAndALoadedSetDoesNotReopenThePack) {
     ASSERT_EQ(load(spriteSet({}), {3, 7}), 0);
-    EXPECT_NE(content::loadedSprite(app(), 3), nullptr);
-    EXPECT_NE(content::loadedSprite(app(), 7), nullptr);
-    EXPECT_EQ(content::loadedSprite(app(), 4), nullptr);
+    EXPECT_NE(content::loadedSprite(app().spriteSet, 3), nullptr);
+    EXPECT_NE(content::loadedSprite(app().spriteSet, 7), nullptr);
+    EXPECT_EQ(content::loadedSprite(app().spriteSet, 4), nullptr);
     std::filesystem::remove(folder.file("sprites.bar"));
-    EXPECT_EQ(content::loadSpriteBanks(app()), 0);  // nothing missing: the pack is not opened
-    app().spriteNeeded[3] = 0;
-    EXPECT_EQ(content::loadSpriteBanks(app()), 0);
-    EXPECT_EQ(app().sprites->sprites[3], nullptr);
-    EXPECT_NE(content::loadedSprite(app(), 7), nullptr);
-    app().spriteNeeded[5] = 1;
-    EXPECT_EQ(content::loadSpriteBanks(app()), content::kSpritesBadPack);
+    EXPECT_EQ(content::loadSpriteBanks(app().spriteSet), 0);  // nothing missing: the pack is not opened
+    app().spriteSet.spriteNeeded[3] = 0;
+    EXPECT_EQ(content::loadSpriteBanks(app().spriteSet), 0);
+    EXPECT_EQ(app().spriteSet.sprites->sprites[3], nullptr);
+    EXPECT_NE(content::loadedSprite(app().spriteSet, 7), nullptr);
+    app().spriteSet.spriteNeeded[5] = 1;
+    EXPECT_EQ(content::loadSpriteBanks(app().spriteSet), content::kSpritesBadPack);
 }
 
 TEST_F(SpriteTest, DamagedSpritesAreRefusedAndNeverDrawnFrom) {
@@ -241,11 +241,11 @@ TEST_F(SpriteTest, DamagedSpritesAreRefusedAndNeverDrawnFrom) {
         SCOPED_TRACE(c.what);
         SpriteData bad = good;
         c.damage(bad);
-        app().spriteNeeded.fill(0);
-        content::loadSpriteBanks(app());
+        app().spriteSet.spriteNeeded.fill(0);
+        content::loadSpriteBanks(app().spriteSet);
         EXPECT_EQ(load(spriteSet({{3, good}, {4, bad}}), {3, 4}), content::kSpritesBadSprite);
-        EXPECT_NE(content::loadedSprite(app(), 3), nullptr);  // loaded before the damage
-        EXPECT_EQ(app().sprites->sprites[4], nullptr);
+        EXPECT_NE(content::loadedSprite(app().spriteSet, 3), nullptr);  // loaded before the damage
+        EXPECT_EQ(app().spriteSet.sprites->sprites[4], nullptr);
     }
 }
 
@@ -280,10 +280,10 @@ TEST_F(SpriteTest, DamagedArchivesAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write("sprites.bar", c.file);
-        app().spriteNeeded.fill(0);
-        app().spriteNeeded[c.need] = 1;
-        EXPECT_EQ(content::loadSpriteBanks(app()), c.result);
-        EXPECT_EQ(content::loadedSprite(app(), c.need), nullptr);
+        app().spriteSet.spriteNeeded.fill(0);
+        app().spriteSet.spriteNeeded[c.need] = 1;
+        EXPECT_EQ(content::loadSpriteBanks(app().spriteSet), c.result);
+        EXPECT_EQ(content::loadedSprite(app().spriteSet, c.need), nullptr);
     }
 }
 

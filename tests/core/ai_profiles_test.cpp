@@ -26,9 +26,9 @@ TEST_F(AiProfilesTest, TheBootReadsTenProfilesFromIaBar) {
     writeBytes(folder.file("ia.bar"), packbuild::writeAiProfiles(profiles));
     ASSERT_EQ(core::loadBootResources(app()), 0);
     for (size_t p = 0; p < profiles.size(); ++p) {
-        EXPECT_EQ(app().aiProfiles[p].bytes, profiles[p]) << p;
+        EXPECT_EQ(app().opponents.aiProfiles[p].bytes, profiles[p]) << p;
     }
-    EXPECT_EQ(app().aiProfileTable, app().aiProfiles.data());
+    EXPECT_EQ(app().opponents.aiProfileTable, app().opponents.aiProfiles.data());
 }
 
 TEST_F(AiProfilesTest, AMissingOrShortIaBarLeavesTheProfilesZeroAndTheBootGoesOn) {
@@ -41,8 +41,8 @@ TEST_F(AiProfilesTest, AMissingOrShortIaBarLeavesTheProfilesZeroAndTheBootGoesOn
             writeBytes(folder.file("ia.bar"), packbuild::writePackContainer(shortData));
         }
         ASSERT_EQ(core::loadBootResources(app()), 0) << present;
-        for (const core::AiDriverProfile& profile : app().aiProfiles) {
-            EXPECT_EQ(profile.bytes, core::AiDriverProfile{}.bytes) << present;
+        for (const sim::AiDriverProfile& profile : app().opponents.aiProfiles) {
+            EXPECT_EQ(profile.bytes, sim::AiDriverProfile{}.bytes) << present;
         }
         EXPECT_FALSE(app().states.empty());
         app().states.clearStates();

@@ -39,9 +39,9 @@ void BootFixture::ticks(int n) {
 }
 
 void BootFixture::tapAt(int32_t x, int32_t y) {
-    app().tapX = x;
-    app().tapY = y;
-    app().tapCountdown = 2;
+    app().tap.tapX = x;
+    app().tap.tapY = y;
+    app().tap.tapCountdown = 2;
 }
 
 void BootFixture::loadBanks(std::initializer_list<int32_t> banks) {

@@ -47,8 +47,8 @@ TEST_F(BootLoadingTest, EachStepLoadsItsSpritesAndBanks) {
         {9, {39, 46, 49}, {}},
     };
     app().menuOverRace = true;
-    app().raceTrack = 5;
-    app().testDrive = true;
+    app().raceSetup.raceTrack = 5;
+    app().raceSetup.testDrive = true;
     startBootLoad(true, false);
     size_t next = 0;
     for (int step = 0; step <= 9; ++step) {
@@ -56,42 +56,42 @@ TEST_F(BootLoadingTest, EachStepLoadsItsSpritesAndBanks) {
         ASSERT_EQ(loading()->step, step + 1);
         if (next < table.size() && table[next].step == step) {
             for (const int s : table[next].sprites) {
-                EXPECT_NE(content::loadedSprite(app(), s), nullptr) << "step " << step << " sprite " << s;
+                EXPECT_NE(content::loadedSprite(app().spriteSet, s), nullptr) << "step " << step << " sprite " << s;
             }
             for (const int b : table[next].banks) {
-                EXPECT_NE(content::loadedBank(app(), b), nullptr) << "step " << step << " bank " << b;
+                EXPECT_NE(content::loadedBank(app().spriteSet, b), nullptr) << "step " << step << " bank " << b;
             }
             ++next;
         }
         if (step == 0) {
             for (const int s : {3, 6, 13, 14, 17, 25, 43}) {
-                EXPECT_EQ(content::loadedSprite(app(), s), nullptr) << s;
+                EXPECT_EQ(content::loadedSprite(app().spriteSet, s), nullptr) << s;
             }
             EXPECT_FALSE(app().menuOverRace);
-            EXPECT_EQ(app().fixedGridSlots, 1);
-            EXPECT_EQ(app().raceTrack, 1);
-            EXPECT_EQ(content::loadedSprite(app(), 2)->charset, 1);
-            EXPECT_EQ(content::loadedSprite(app(), 2)->letterSpacing, -1);
-            EXPECT_EQ(content::loadedSprite(app(), 7)->lineSpacing, 3);
-            EXPECT_EQ(content::loadedBank(app(), 24)->letterSpacing, -2);
+            EXPECT_EQ(app().raceSetup.fixedGridSlots, 1);
+            EXPECT_EQ(app().raceSetup.raceTrack, 1);
+            EXPECT_EQ(content::loadedSprite(app().spriteSet, 2)->charset, 1);
+            EXPECT_EQ(content::loadedSprite(app().spriteSet, 2)->letterSpacing, -1);
+            EXPECT_EQ(content::loadedSprite(app().spriteSet, 7)->lineSpacing, 3);
+            EXPECT_EQ(content::loadedBank(app().spriteSet, 24)->letterSpacing, -2);
         }
         if (step == 1) {
-            EXPECT_EQ(app().spriteBankNeeded[0], 1);
-            EXPECT_EQ(content::loadedBank(app(), 0), nullptr) << "bank 0 waits for the next bank load";
+            EXPECT_EQ(app().spriteSet.spriteBankNeeded[0], 1);
+            EXPECT_EQ(content::loadedBank(app().spriteSet, 0), nullptr) << "bank 0 waits for the next bank load";
         }
         if (step == 8) {
-            content::loadedBank(app(), 25)->breakMode = 1;  // its spacings are left alone
+            content::loadedBank(app().spriteSet, 25)->breakMode = 1;  // its spacings are left alone
         }
     }
-    const content::SpriteBank* dark = content::loadedBank(app(), 2);
+    const content::SpriteBank* dark = content::loadedBank(app().spriteSet, 2);
     EXPECT_EQ(dark->letterSpacing, -1);
     EXPECT_EQ(dark->colour, 0xFF000000u);
     EXPECT_EQ(dark->savedColour, content::kNoTint);
-    EXPECT_EQ(content::loadedBank(app(), 22)->lineSpacing, 4);
-    EXPECT_EQ(content::loadedBank(app(), 24)->lineSpacing, 2);
-    EXPECT_EQ(content::loadedBank(app(), 14)->letterSpacing, -2);
-    EXPECT_EQ(content::loadedBank(app(), 25)->letterSpacing, 0);
-    EXPECT_FALSE(app().testDrive);
+    EXPECT_EQ(content::loadedBank(app().spriteSet, 22)->lineSpacing, 4);
+    EXPECT_EQ(content::loadedBank(app().spriteSet, 24)->lineSpacing, 2);
+    EXPECT_EQ(content::loadedBank(app().spriteSet, 14)->letterSpacing, -2);
+    EXPECT_EQ(content::loadedBank(app().spriteSet, 25)->letterSpacing, 0);
+    EXPECT_FALSE(app().raceSetup.testDrive);
 }
 
 TEST_F(BootLoadingTest, TheTextureStepLoadsWhatIsWantedAndTheLastStepsEndTheBoot) {
@@ -123,7 +123,7 @@ TEST_F(BootLoadingTest, AFirstStartEndsInTheTitleWithOrWithoutAChosenLanguage) {
     for (const Case c : {Case{core::kNoLanguage, 1, -1}, Case{2, 0, 1}}) {
         core::getSettings().language = c.language;
         core::getSettings().promptFlags[0] = 0;
-        app().musicTrack = -1;
+        app().audio.musicTrack = -1;
         app().states.clearStates();
         app().states.pushState(new core::BootLoadingState(app(), true, false));
         ticks(14);
@@ -131,7 +131,7 @@ TEST_F(BootLoadingTest, AFirstStartEndsInTheTitleWithOrWithoutAChosenLanguage) {
         ticks(1);
         EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr) << int{c.language};
         EXPECT_EQ(core::getSettings().promptFlags[0], c.promptFlag) << int{c.language};
-        EXPECT_EQ(app().musicTrack, c.music) << int{c.language};
+        EXPECT_EQ(app().audio.musicTrack, c.music) << int{c.language};
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(BootLoadingTest, ALoadAfterARaceEndsInTheMainMenuOrBackWhereItCameFrom) {
     ticks(15);
     EXPECT_EQ(app().states.size(), 1);
     EXPECT_EQ(log.back(), "below.resume");
-    EXPECT_EQ(app().musicTrack, 1);
+    EXPECT_EQ(app().audio.musicTrack, 1);
 
     for (const bool back : {false, true}) {  // back with nothing below: the main menu as well
         app().states.clearStates();

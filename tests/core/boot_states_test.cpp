@@ -37,10 +37,10 @@ TEST_F(BootStatesTest, TheSplashShowsTheLogoFor300UpdatesTheIntroFor200AndHandsO
     }
     EXPECT_EQ(logoDraws, 300);
     EXPECT_EQ(introDraws, 200);
-    EXPECT_NE(content::loadedBank(app(), 22), nullptr) << "the intro font";
+    EXPECT_NE(content::loadedBank(app().spriteSet, 22), nullptr) << "the intro font";
     ticks(1);
     EXPECT_NE(dynamic_cast<core::BootHandoffState*>(app().states.top()), nullptr);
-    EXPECT_EQ(content::loadedBank(app(), 28), nullptr) << "the logo goes with the splash";
+    EXPECT_EQ(content::loadedBank(app().spriteSet, 28), nullptr) << "the logo goes with the splash";
     ticks(1);
     const auto* loading = dynamic_cast<core::BootLoadingState*>(app().states.top());
     ASSERT_NE(loading, nullptr);
@@ -56,27 +56,27 @@ TEST_F(BootStatesTest, TheSplashLoadsTheCareerTheSavedLayoutTheTextsAndTurnsTheS
     ASSERT_EQ(core::saveGame(app(), true), 0);
     core::discardSettings();
     app().career.reset();
-    app().soundOn = false;
+    app().audio.soundOn = false;
     app().states.pushState(new core::SplashState(app()));
     ASSERT_NE(app().career, nullptr);
     EXPECT_EQ(core::getSettings().language, 1) << "read from data.sav";
     EXPECT_EQ(app().orientationMode, 4);
     EXPECT_EQ(core::display().gameWidth, 240);
     EXPECT_STREQ(core::getText(539), "Welcome to Ostravel");
-    EXPECT_NE(content::loadedBank(app(), 28), nullptr);
-    EXPECT_TRUE(app().soundOn);
+    EXPECT_NE(content::loadedBank(app().spriteSet, 28), nullptr);
+    EXPECT_TRUE(app().audio.soundOn);
 }
 
 TEST_F(BootStatesTest, WithoutItsLanguagePackTheSplashGoesOnWithTheLogoAndSound) {
     app().states.clearStates();
     std::filesystem::remove(folder.file("EN.bar"));
     app().textManager.reset(new core::TextManager());
-    app().soundOn = false;
+    app().audio.soundOn = false;
     core::SplashState splash(app());
     EXPECT_EQ(splash.enter(), -1);
     EXPECT_STREQ(core::getText(539), "!!NOT LOADED!!");
-    EXPECT_NE(content::loadedBank(app(), 28), nullptr);
-    EXPECT_TRUE(app().soundOn);
+    EXPECT_NE(content::loadedBank(app().spriteSet, 28), nullptr);
+    EXPECT_TRUE(app().audio.soundOn);
     splash.leave();
 }
 
@@ -98,9 +98,9 @@ TEST_F(BootStatesTest, TheTitleForgetsEarlierTapsBlinksItsPromptAndATapLeavesIt)
     tapAt(10, 10);
     core::stylus().touchCount = 3;
     app().states.pushState(new core::TitleScreen(app()));
-    EXPECT_EQ(app().tapCountdown, 0);
+    EXPECT_EQ(app().tap.tapCountdown, 0);
     EXPECT_EQ(core::stylus().touchCount, 0);
-    EXPECT_NE(content::loadedBank(app(), 1), nullptr);
+    EXPECT_NE(content::loadedBank(app().spriteSet, 1), nullptr);
     EXPECT_TRUE(app().states.top()->isKind(core::kKindMenuScreen));
     ticks(40);
     EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr) << "no tap, no change";
@@ -125,7 +125,7 @@ TEST_F(BootStatesTest, TheTitleForgetsEarlierTapsBlinksItsPromptAndATapLeavesIt)
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isKind(core::kKindMenuScreen));
     EXPECT_EQ(dynamic_cast<const core::TitleScreen*>(menu), nullptr);
-    EXPECT_EQ(content::loadedBank(app(), 1), nullptr) << "the title picture goes with the title";
+    EXPECT_EQ(content::loadedBank(app().spriteSet, 1), nullptr) << "the title picture goes with the title";
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ public:
 };
 
 TEST_F(OrientationTest, TheCanvasIsBoundToTheBackBuffer) {
-    const content::Canvas2D& c = app().canvas;
+    const content::Canvas2D& c = app().spriteSet.canvas;
     EXPECT_EQ(c.pixels, core::display().backBuffer.data());
     EXPECT_EQ(c.width, 400);
     EXPECT_EQ(c.height, 240);
@@ -319,24 +319,24 @@ TEST_F(OrientationTest, PortraitModesSwitchTheScreenCanvasAndBlitter) {
         EXPECT_EQ(app().orientationMode, mode);
         EXPECT_EQ(core::display().gameWidth, 240);
         EXPECT_EQ(core::display().gameHeight, 400);
-        EXPECT_EQ(app().canvas.width, 240);
-        EXPECT_EQ(app().canvas.height, 400);
-        EXPECT_EQ(app().canvas.clipX1, 240);
-        EXPECT_EQ(app().canvas.clipY1, 400);
+        EXPECT_EQ(app().spriteSet.canvas.width, 240);
+        EXPECT_EQ(app().spriteSet.canvas.height, 400);
+        EXPECT_EQ(app().spriteSet.canvas.clipX1, 240);
+        EXPECT_EQ(app().spriteSet.canvas.clipY1, 400);
         const content::BlitState& b = content::blitState();
         EXPECT_EQ(b.targetPitch, 240);
         EXPECT_EQ(b.targetHeight, 400);
         EXPECT_EQ(b.clipW, 240);
         EXPECT_EQ(b.clipH, 400);
         core::setScreenOrientation(app(), 2);
-        EXPECT_EQ(app().canvas.width, 400);
+        EXPECT_EQ(app().spriteSet.canvas.width, 400);
         EXPECT_EQ(content::blitState().targetPitch, 400);
     }
 }
 
 TEST_F(OrientationTest, APortraitFrameIsDrawnAndPresentedUpright) {
     core::setScreenOrientation(app(), 1);
-    content::Canvas2D& canvas = app().canvas;
+    content::Canvas2D& canvas = app().spriteSet.canvas;
     // A covering fill reaches every pixel of the 240 by 400 frame and no further.
     canvas.colour565 = 0x0001;
     content::fillRect2D(canvas, -50, -50, 1000, 1000);

@@ -27,48 +27,48 @@ protected:
 
 TEST_F(FocusTest, InAMenuTheTrackIsRememberedAndRestartedAndTheTopResumedOnce) {
     app().states.pushState(new LoggingState(app(), log, "menu"));
-    audio::playMusic(app(), 3);
-    ASSERT_TRUE(app().musicPlaying);
+    audio::playMusic(app().audio, 3);
+    ASSERT_TRUE(app().audio.musicPlaying);
 
     loseFocus();
     EXPECT_TRUE(core::program().paused);
-    EXPECT_FALSE(app().musicPlaying);
-    EXPECT_EQ(app().musicTrack, 3);
+    EXPECT_FALSE(app().audio.musicPlaying);
+    EXPECT_EQ(app().audio.musicTrack, 3);
     EXPECT_EQ(app().states.size(), 1);
 
     log.clear();
     gainFocus();
     gainFocus();  // a second set-focus while not paused changes nothing
     EXPECT_FALSE(core::program().paused);
-    EXPECT_TRUE(app().musicPlaying);
-    EXPECT_EQ(app().musicTrack, 3);
+    EXPECT_TRUE(app().audio.musicPlaying);
+    EXPECT_EQ(app().audio.musicTrack, 3);
     EXPECT_EQ(log, (Log{"menu.resume"}));
 }
 
 TEST_F(FocusTest, WhileRacingOnePauseMenuIsPushedAndNoTrackIsRemembered) {
     pushRace(0);
-    audio::playMusic(app(), 5);
+    audio::playMusic(app().audio, 5);
     app().pauseMessageTime = 1234;
 
     loseFocus();
     ASSERT_EQ(app().states.size(), 2);
     EXPECT_TRUE(app().states.top()->isKind(core::kKindPauseMenu));
-    EXPECT_EQ(app().musicTrack, -1);
-    EXPECT_FALSE(app().musicPlaying);
+    EXPECT_EQ(app().audio.musicTrack, -1);
+    EXPECT_FALSE(app().audio.musicPlaying);
     EXPECT_EQ(app().pauseMessageTime, 0u);
 
     gainFocus();
-    EXPECT_FALSE(app().musicPlaying);
+    EXPECT_FALSE(app().audio.musicPlaying);
     loseFocus();
     EXPECT_EQ(app().states.size(), 2) << "the pause menu is on top now, not the race";
 }
 
 TEST_F(FocusTest, ARacePastItsRacingPhaseIsTreatedAsAMenu) {
     pushRace(1);
-    audio::playMusic(app(), 2);
+    audio::playMusic(app().audio, 2);
     loseFocus();
     EXPECT_EQ(app().states.size(), 1);
-    EXPECT_EQ(app().musicTrack, 2);
+    EXPECT_EQ(app().audio.musicTrack, 2);
 }
 
 TEST_F(FocusTest, LosingTheFocusClearsTheButtonLatch) {

@@ -184,9 +184,9 @@ TEST_F(PenTest, EveryPenUpArmsTheTapEvenWithAnEmptyStack) {
     pen(MessageType::PenDown, 30, 40);
     EXPECT_TRUE(core::stylus().penDownFlag);
     pen(MessageType::PenUp, 31, 41);
-    EXPECT_EQ(app().tapCountdown, 2);
-    EXPECT_EQ(app().tapX, 31);
-    EXPECT_EQ(app().tapY, 41);
+    EXPECT_EQ(app().tap.tapCountdown, 2);
+    EXPECT_EQ(app().tap.tapX, 31);
+    EXPECT_EQ(app().tap.tapY, 41);
     EXPECT_FALSE(core::stylus().penDownFlag);
 }
 

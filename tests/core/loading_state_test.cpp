@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "audio/sound_effects.h"
+#include "base/random.h"
 #include "content/sprite_bank.h"
 #include "core/boot_fixture.h"
 #include "core/game_app.h"
 #include "core/loading_states.h"
 #include "core/message_box.h"
 #include "core/race_load.h"
-#include "core/random.h"
 #include "core/settings.h"
 #include "menus/career.h"
 #include "race/race_session.h"
@@ -67,17 +67,17 @@ TEST_F(LoadingStateTest, AFullLoadPaysOneUpdateForEachTextureItLoads) {
         belowMenuRange += i >= lib.findTextureIndex(1000) && i < lib.findTextureIndex(30000) ? 1 : 0;
     }
     ASSERT_GT(present, 0);
-    audio::playMusic(app(), 3);
+    audio::playMusic(app().audio, 3);
     core::LoadingState* state = startLoad(0);
     EXPECT_EQ(state->stepCount, core::kRaceLoadFixedSteps + lib.count);
-    EXPECT_FALSE(app().musicPlaying);
-    EXPECT_EQ(app().musicTrack, -1);
+    EXPECT_FALSE(app().audio.musicPlaying);
+    EXPECT_EQ(app().audio.musicTrack, -1);
     EXPECT_EQ(runLoad(state), core::kRaceLoadFixedSteps + present);
     for (const int32_t id : kRaceTextureIds) {
         EXPECT_EQ(textureLoaded(id), lib.findTextureIndex(id) >= 0) << id;
     }
     EXPECT_NE(app().raceSession, nullptr);
-    EXPECT_TRUE(app().replayRecording);
+    EXPECT_TRUE(app().raceSetup.replayRecording);
     EXPECT_EQ(lib.stream, nullptr) << "the pass is closed";
 
     // Textures still loaded from the race before are passed over.
@@ -109,7 +109,7 @@ TEST_F(LoadingStateTest, StepsOutsideTheLoadAreRefused) {
 }
 
 TEST_F(LoadingStateTest, TheDoneLoadBlinksItsPromptAndCountsOnlyATapStillPendingWhenItEnds) {
-    app().raceTrack = 3;
+    app().raceSetup.raceTrack = 3;
     core::LoadingState* state = startLoad(1);
     ticks(5);  // steps 0 to 4
     tapAt(100, 100);
@@ -132,8 +132,8 @@ TEST_F(LoadingStateTest, TheDoneLoadBlinksItsPromptAndCountsOnlyATapStillPending
     const core::GameState* race = app().states.top();
     ASSERT_NE(race, nullptr);
     EXPECT_TRUE(race->isKind(core::kKindRaceState));
-    EXPECT_EQ(app().musicTrack, menus::trackMusic(3));
-    EXPECT_EQ(app().spriteBankNeeded[16], 0);
+    EXPECT_EQ(app().audio.musicTrack, menus::trackMusic(3));
+    EXPECT_EQ(app().spriteSet.spriteBankNeeded[16], 0);
 }
 
 TEST_F(LoadingStateTest, AFailedStepShowsAMessageAndGoesBackToTheMenus) {
@@ -168,9 +168,9 @@ TEST_F(LoadingStateTest, LeavingAReplayRestoresTheSettingsOfBeforeIt) {
     app().raceSession.reset(new race::RaceSession());
 
     EXPECT_EQ(core::leaveRace(app(), true, true), 0);
-    EXPECT_TRUE(app().replayPlayback);
-    EXPECT_FALSE(app().replayRecording);
-    EXPECT_EQ(core::raceRandom().seed, 12345u);
+    EXPECT_TRUE(app().raceSetup.replayPlayback);
+    EXPECT_FALSE(app().raceSetup.replayRecording);
+    EXPECT_EQ(base::raceRandom().seed, 12345u);
     EXPECT_EQ(app().raceSession, nullptr);
     const core::LoadingState* restart = loading();
     ASSERT_NE(restart, nullptr);
@@ -182,7 +182,7 @@ TEST_F(LoadingStateTest, LeavingAReplayRestoresTheSettingsOfBeforeIt) {
     core::SettingsWord after = 0;
     core::packSettingsWord(settings, after);
     EXPECT_EQ(after, before);
-    EXPECT_FALSE(app().replayPlayback);
+    EXPECT_FALSE(app().raceSetup.replayPlayback);
     EXPECT_NE(dynamic_cast<core::BootLoadingState*>(app().states.top()), nullptr);
 }
 

@@ -40,8 +40,8 @@ public:
     using LoggingState::LoggingState;
     void draw() override {
         LoggingState::draw();
-        app.canvas.colour565 = kWhite;
-        content::fillRect2D(app.canvas, 0, 0, core::display().gameWidth, core::display().gameHeight);
+        app.spriteSet.canvas.colour565 = kWhite;
+        content::fillRect2D(app.spriteSet.canvas, 0, 0, core::display().gameWidth, core::display().gameHeight);
     }
 };
 
@@ -85,7 +85,7 @@ TEST_F(MessageBoxTest, EachStyleAnswersItsTapWithItsResultAndEffect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << c.style << " button " << c.button);
         int32_t result = -7;
-        app().soundEffects.lastEffect = -1;
+        app().audio.soundEffects.lastEffect = -1;
         core::MessageBoxState* box = push(c.style, "Are you sure?", &result);
         EXPECT_EQ(result, core::kMessageOpen);
         ticks(core::MessageBoxState::kFadeSteps);
@@ -98,7 +98,7 @@ TEST_F(MessageBoxTest, EachStyleAnswersItsTapWithItsResultAndEffect) {
         tapAt(x, y);
         ticks(1);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(app().soundEffects.lastEffect, c.effect);
+        EXPECT_EQ(app().audio.soundEffects.lastEffect, c.effect);
         if (c.button < 0) {
             EXPECT_EQ(box->boxPhase, 1) << "the box waits";
             app().states.popState();
@@ -125,7 +125,7 @@ TEST_F(MessageBoxTest, NoEffectPlaysOnceTheRaceIsPastRacing) {
     tapAt(x, y);
     ticks(1);
     EXPECT_EQ(result, core::kMessageLeft);
-    EXPECT_EQ(app().soundEffects.lastEffect, -1);
+    EXPECT_EQ(app().audio.soundEffects.lastEffect, -1);
 }
 
 TEST_F(MessageBoxTest, TheScreenDarkensInStepsWhileTheBoxOpensAndLightensWhileItCloses) {
@@ -157,7 +157,7 @@ TEST_F(MessageBoxTest, ItCentresInTheContentAreaOfAMenuScreenAndDropsItsChoice) 
     core::MessageBoxState* box = push(core::kMessageYesNo, "Buy this car?", nullptr);
     int32_t fw = 0;
     int32_t fh = 0;
-    core::bankFrameSize(content::loadedBank(app(), 15), 0, fw, fh);
+    core::bankFrameSize(content::loadedBank(app().spriteSet, 15), 0, fw, fh);
     ASSERT_GT(fw, 0);
     EXPECT_EQ(box->boxX, (320 - fw) / 2);
     EXPECT_EQ(box->boxY, (core::display().gameHeight - fh) / 2);

@@ -84,9 +84,9 @@ public:
     using GameState::GameState;
     void update() override {}
     void draw() override {
-        ASSERT_EQ(app.canvas.pixels, core::display().backBuffer.data());
-        app.canvas.colour565 = 0xF800;
-        content::fillRect2D(app.canvas, 0, 0, 2, 2);
+        ASSERT_EQ(app.spriteSet.canvas.pixels, core::display().backBuffer.data());
+        app.spriteSet.canvas.colour565 = 0xF800;
+        content::fillRect2D(app.spriteSet.canvas, 0, 0, 2, 2);
     }
 };
 
@@ -131,8 +131,8 @@ TEST_F(ProgramTest, MouseClicksReachTheGameThroughTheWindowQueue) {
     int32_t tapY = -1;
     platform::headless::setPresentHook([&](const uint16_t*, int, int) {
         if (platform::headless::presentedFrames() == 3) {
-            tapX = core::getApp()->tapX;
-            tapY = core::getApp()->tapY;
+            tapX = core::getApp()->tap.tapX;
+            tapY = core::getApp()->tap.tapY;
         }
     });
     EXPECT_EQ(core::WinMain(), 0);

@@ -81,8 +81,8 @@ void setGolden(core::GameSettings& s, core::GameApp& app) {
     app.scoreClient->userId.fill(0);
     std::strcpy(app.scoreClient->userId.data(), "abcdefghijklmno1234");
     for (uint8_t i = 0; i < 32; ++i) {
-        app.saveBlockA[i] = i;
-        app.saveBlockB[i] = 0x80 + i;
+        app.savedBlocks.saveBlockA[i] = i;
+        app.savedBlocks.saveBlockB[i] = 0x80 + i;
     }
 }
 
@@ -107,8 +107,8 @@ void setSentinel(core::GameSettings& s, core::GameApp& app) {
     s.orientationMode = 2;
     app.scoreClient->userId.fill(0);
     std::strcpy(app.scoreClient->userId.data(), "zzz");
-    app.saveBlockA.fill(0xEE);
-    app.saveBlockB.fill(0xDD);
+    app.savedBlocks.saveBlockA.fill(0xEE);
+    app.savedBlocks.saveBlockB.fill(0xDD);
 }
 
 class SaveFileTest : public testing_support::AppFixture {
@@ -138,9 +138,9 @@ TEST_F(SaveFileTest, AFirstStartHasTheInitialSettings) {
 
 TEST_F(SaveFileTest, ASaveHasTheGoldenLayout) {
     setGolden(core::getSettings(), app());
-    app().savedDataReset = true;
+    app().savedBlocks.savedDataReset = true;
     ASSERT_EQ(core::saveGame(app(), false), 0);
-    EXPECT_FALSE(app().savedDataReset);
+    EXPECT_FALSE(app().savedBlocks.savedDataReset);
     EXPECT_EQ(readBytes(savePath()), goldenHead());
 
     // The content builder writes the same bytes.
@@ -185,8 +185,8 @@ TEST_F(SaveFileTest, TheGoldenFileLoadsEveryField) {
     expected.trackFlags[7] = 1;
     EXPECT_EQ(s, expected);
     EXPECT_STREQ(app().scoreClient->userId.data(), "abcdefghijklmno1234");
-    EXPECT_EQ(app().saveBlockA[31], 31);
-    EXPECT_EQ(app().saveBlockB[0], 0x80);
+    EXPECT_EQ(app().savedBlocks.saveBlockA[31], 31);
+    EXPECT_EQ(app().savedBlocks.saveBlockB[0], 0x80);
 }
 
 // What a load may change: the settings and the stored parts of GameApp.
@@ -198,7 +198,7 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const core::GameApp& app) {
-    return {core::getSettings(), app.scoreClient->userId, app.saveBlockA, app.saveBlockB};
+    return {core::getSettings(), app.scoreClient->userId, app.savedBlocks.saveBlockA, app.savedBlocks.saveBlockB};
 }
 
 // One field of the file head: where it lies and how to read it back.

@@ -220,7 +220,7 @@ size_t& refusedSize() {
 }
 
 void* refusingAlloc(size_t size) {
-    return size == refusedSize() ? nullptr : core::defaultAlloc(size);
+    return size == refusedSize() ? nullptr : base::defaultAlloc(size);
 }
 
 TEST_F(TextManagerTest, ABankThatMemoryRefusesShowsNotLoadedAndTheOthersLoad) {
@@ -232,9 +232,9 @@ TEST_F(TextManagerTest, ABankThatMemoryRefusesShowsNotLoadedAndTheOthersLoad) {
         characters += text.size() + 1;
     }
     refusedSize() = characters + 1;  // the characters of bank 2 and their closing zero
-    core::allocHooks() = {refusingAlloc, core::defaultFree};
+    base::allocHooks() = {refusingAlloc, base::defaultFree};
     const int32_t result = core::loadLanguagePack(manager);
-    core::restoreDefaultHooks();
+    base::restoreDefaultHooks();
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(manager.getText(2048), "!!NOT LOADED!!");
     EXPECT_STREQ(manager.getText(1024 + 4), "en1.4");

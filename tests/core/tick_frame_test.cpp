@@ -122,13 +122,13 @@ TEST_F(TickFrameTest, AStateThatLeavesInItsUpdateIsNotDrawnNorIsItsSuccessor) {
 }
 
 TEST_F(TickFrameTest, TapCountdownRunsDownToZero) {
-    app().tapCountdown = 2;
+    app().tap.tapCountdown = 2;
     core::tickFrame(app());
-    EXPECT_EQ(app().tapCountdown, 1);
+    EXPECT_EQ(app().tap.tapCountdown, 1);
     core::tickFrame(app());
-    EXPECT_EQ(app().tapCountdown, 0);
+    EXPECT_EQ(app().tap.tapCountdown, 0);
     core::tickFrame(app());
-    EXPECT_EQ(app().tapCountdown, 0);
+    EXPECT_EQ(app().tap.tapCountdown, 0);
 }
 
 TEST_F(TickFrameTest, UpdateCountAndTickTimeAdvanceEveryTick) {

@@ -51,10 +51,10 @@ TEST_F(TutorialHintsTest, EachNoteOpensShowsFor61UpdatesClosesAndTheLastSavesThe
     int ends = 0;
     EXPECT_EQ(runUntilEnd(1000, ends), 2 * kNoteUpdates);
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(app().hintPhase, core::kHintNone);
-    EXPECT_EQ(app().hintStep, 1);
-    EXPECT_EQ(app().hintSequenceDone, 1);
-    EXPECT_FALSE(app().hintFinalDone);
+    EXPECT_EQ(app().hints.hintPhase, core::kHintNone);
+    EXPECT_EQ(app().hints.hintStep, 1);
+    EXPECT_EQ(app().hints.hintSequenceDone, 1);
+    EXPECT_FALSE(app().hints.hintFinalDone);
     EXPECT_EQ(core::updateTutorialHint(app()), 0) << "nothing runs any more";
 
     ASSERT_TRUE(testing_support::fileExists(folder.file("data.sav")));
@@ -68,28 +68,28 @@ TEST_F(TutorialHintsTest, ATapClosesTheShownNoteAndIsTakenByIt) {
     for (int i = 0; i < 10; ++i) {
         core::updateTutorialHint(app());
     }
-    ASSERT_EQ(app().hintPhase, 1);
+    ASSERT_EQ(app().hints.hintPhase, 1);
     core::updateTutorialHint(app());
     tapAt(50, 50);
     core::updateTutorialHint(app());
-    EXPECT_EQ(app().hintPhase, 2);
-    EXPECT_EQ(app().tapCountdown, 0);
+    EXPECT_EQ(app().hints.hintPhase, 2);
+    EXPECT_EQ(app().tap.tapCountdown, 0);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(core::updateTutorialHint(app()), 0);
     }
-    EXPECT_EQ(app().hintStep, 12);
-    EXPECT_TRUE(app().hintFinalStarted);
-    EXPECT_EQ(app().hintPhase, 0);
+    EXPECT_EQ(app().hints.hintStep, 12);
+    EXPECT_TRUE(app().hints.hintFinalStarted);
+    EXPECT_EQ(app().hints.hintPhase, 0);
 
     int ends = 0;
     EXPECT_EQ(runUntilEnd(1000, ends), kNoteUpdates);
-    EXPECT_TRUE(app().hintFinalDone) << "a sequence ended on the last note";
+    EXPECT_TRUE(app().hints.hintFinalDone) << "a sequence ended on the last note";
 }
 
 TEST_F(TutorialHintsTest, NotesDarkenTheScreenAndDrawOnlyWhileASequenceRuns) {
     std::vector<uint16_t>& screen = core::display().backBuffer;
     std::fill(screen.begin(), screen.end(), uint16_t{0xFFFF});
-    app().hintPhase = core::kHintNone;
+    app().hints.hintPhase = core::kHintNone;
     EXPECT_EQ(core::updateTutorialHint(app()), 0);
     EXPECT_EQ(std::count(screen.begin(), screen.end(), 0xFFFF), static_cast<long>(screen.size()));
 

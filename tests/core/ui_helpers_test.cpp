@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         BootFixture::SetUp();
         loadBanks({21, 24});
-        font = content::loadedBank(app(), 24);
+        font = content::loadedBank(app().spriteSet, 24);
         ASSERT_NE(font, nullptr);
     }
 
@@ -48,7 +48,7 @@ protected:
 TEST_F(UiHelpersTest, TheGaugeFillsItsPercentModulo20TimesFiveOrAllFrom100) {
     int32_t fw = 0;
     int32_t fh = 0;
-    core::bankFrameSize(content::loadedBank(app(), 21), 68, fw, fh);
+    core::bankFrameSize(content::loadedBank(app().spriteSet, 21), 68, fw, fh);
     ASSERT_GT(fw, 4);
     struct Case {
         int32_t percent;

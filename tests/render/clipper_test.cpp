@@ -126,10 +126,10 @@ TEST_F(ClipperTest, ATriangleAcrossAllFivePlanesLeavesOnlyPiecesInsideThem) {
         for (const Corner& p : t.corners) {
             // Within a rounding step of every plane.
             EXPECT_LE(p.eyeZ + c.nearDepth, 1);
-            EXPECT_LE(scene::mulQ15(c.yPlaneNormalY, p.eyeY) + scene::mulQ15(c.yPlaneNormalZ, p.eyeZ), 2);
-            EXPECT_LE(scene::mulQ15(-c.yPlaneNormalY, p.eyeY) + scene::mulQ15(c.yPlaneNormalZ, p.eyeZ), 2);
-            EXPECT_LE(scene::mulQ15(c.xPlaneNormalX, p.eyeX) + scene::mulQ15(c.xPlaneNormalZ, p.eyeZ), 2);
-            EXPECT_LE(scene::mulQ15(-c.xPlaneNormalX, p.eyeX) + scene::mulQ15(c.xPlaneNormalZ, p.eyeZ), 2);
+            EXPECT_LE(math::mulQ15(c.yPlaneNormalY, p.eyeY) + math::mulQ15(c.yPlaneNormalZ, p.eyeZ), 2);
+            EXPECT_LE(math::mulQ15(-c.yPlaneNormalY, p.eyeY) + math::mulQ15(c.yPlaneNormalZ, p.eyeZ), 2);
+            EXPECT_LE(math::mulQ15(c.xPlaneNormalX, p.eyeX) + math::mulQ15(c.xPlaneNormalZ, p.eyeZ), 2);
+            EXPECT_LE(math::mulQ15(-c.xPlaneNormalX, p.eyeX) + math::mulQ15(c.xPlaneNormalZ, p.eyeZ), 2);
             EXPECT_GE(p.u, 0);
             EXPECT_GE(p.v, 0);
             EXPECT_LE(p.u + p.v, 32768);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "math/square_root.h"
 #include "render/render_fixture.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST_F(MatricesTest, FiftyDegreesAtFourHundredByTwoFortyGivesTheWorkedProjection
 
 TEST_F(MatricesTest, ThePortraitLayoutCapsTheFocalHalfHeightAt160) {
     render::setViewport(ctx(), 0, 0, 240, 400);
-    render::setPerspective(ctx(), scene::floatToQ15(50.0f), 1024, 640000);
+    render::setPerspective(ctx(), math::floatToQ15(50.0f), 1024, 640000);
     EXPECT_EQ(ctx().focalLength, 312);
 }
 
@@ -42,7 +43,7 @@ TEST_F(MatricesTest, TheBucketShiftBringsTheDepthRangeBelow65536) {
         {0, 0x7FFFFFFF, 15},
     }};
     for (const auto& [nearDepth, farDepth, shift] : cases) {
-        render::setPerspective(ctx(), scene::floatToQ15(50.0f), nearDepth, farDepth);
+        render::setPerspective(ctx(), math::floatToQ15(50.0f), nearDepth, farDepth);
         EXPECT_EQ(ctx().bucketShift, shift) << nearDepth << ".." << farDepth;
     }
 }
@@ -51,31 +52,31 @@ TEST_F(MatricesTest, ANarrowFieldOfViewOrAnEmptyViewportDividesByNothing) {
     render::setPerspective(ctx(), 0, 1024, 640000);
     EXPECT_EQ(ctx().focalLength, 0);
     render::setViewport(ctx(), 0, 0, 0, 0);
-    render::setPerspective(ctx(), scene::floatToQ15(50.0f), 1024, 640000);
+    render::setPerspective(ctx(), math::floatToQ15(50.0f), 1024, 640000);
     EXPECT_EQ(ctx().xPlaneNormalX, 0);
     EXPECT_EQ(ctx().yPlaneNormalY, 0);
 }
 
 TEST(TableSquareRootTest, WorkedValuesAndEveryRangeNearTheTrueRoot) {
-    EXPECT_EQ(render::fixedSqrt(65536), 65536u);
-    EXPECT_EQ(render::fixedSqrt(1), 256u);
-    EXPECT_EQ(render::fixedSqrtFine(16777216), 4096u);
-    EXPECT_EQ(render::fixedSqrtFine(100), 10u);
+    EXPECT_EQ(math::fixedSqrt(65536), 65536u);
+    EXPECT_EQ(math::fixedSqrt(1), 256u);
+    EXPECT_EQ(math::fixedSqrtFine(16777216), 4096u);
+    EXPECT_EQ(math::fixedSqrtFine(100), 10u);
     for (const uint32_t v : {0u, 7u, 4095u, 4096u, 12345u, 65535u, 65536u, 1000001u, 16777215u, 16777216u, 123456789u,
                              0x7FFFFFFFu, 0xFFFFFFFFu}) {
         const double root = std::sqrt(static_cast<double>(v));
-        EXPECT_NEAR(render::fixedSqrt(v), 256.0 * root, 256.0 * root / 1000.0 + 1.0) << v;
-        EXPECT_NEAR(render::fixedSqrtFine(v), root, root / 1000.0 + 1.0) << v;
+        EXPECT_NEAR(math::fixedSqrt(v), 256.0 * root, 256.0 * root / 1000.0 + 1.0) << v;
+        EXPECT_NEAR(math::fixedSqrtFine(v), root, root / 1000.0 + 1.0) << v;
     }
 }
 
-scene::Q15* top(render::RenderContext& c) {
+math::Q15* top(render::RenderContext& c) {
     return c.modelviewTop;
 }
 
 render::MatrixQ15 translation(int32_t x) {
     render::MatrixQ15 m{};
-    m[0] = m[5] = m[10] = m[15] = scene::kQ15One;
+    m[0] = m[5] = m[10] = m[15] = math::kQ15One;
     m[12] = x;
     return m;
 }

@@ -4,10 +4,11 @@
 
 #include <cstdlib>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 #include "core/display.h"
 #include "core/program.h"
 #include "core/render_setup.h"
+#include "math/tables.h"
 #include "platform/headless.h"
 #include "render/render_fixture.h"
 #include "render/texture_pool.h"
@@ -95,7 +96,7 @@ TEST_F(RenderContextTest, AfterItsArraysAreReleasedTheRendererDrawsNothing) {
     render::releaseRenderArrays(ctx());
     EXPECT_EQ(ctx().vertexCache, nullptr);
     EXPECT_EQ(ctx().triangles, nullptr);
-    EXPECT_EQ(scene::reciprocalTable(), nullptr);
+    EXPECT_EQ(math::reciprocalTable(), nullptr);
     render_testing::Mesh mesh;
     mesh.addTriangle(mesh.addEye(0, 0, -2000), mesh.addEye(10, 0, -2000), mesh.addEye(0, 10, -2000));
     draw(mesh);
@@ -106,12 +107,12 @@ TEST_F(RenderContextTest, AfterItsArraysAreReleasedTheRendererDrawsNothing) {
 
 TEST(RenderContextAllocationTest, AContextWithoutItsArraysCannotDrawAndDoesNotFault) {
     // Room for the context itself and nothing after it.
-    const size_t room = sizeof(render::RenderContext) + core::kArenaAlignment;
+    const size_t room = sizeof(render::RenderContext) + base::kArenaAlignment;
     void* block = std::malloc(room);
     ASSERT_NE(block, nullptr);
     render::RenderContext* c = nullptr;
     {
-        core::ArenaScope arena(block, room);
+        base::ArenaScope arena(block, room);
         c = new render::RenderContext();
     }
     ASSERT_NE(c, nullptr);
@@ -125,7 +126,7 @@ TEST(RenderContextAllocationTest, AContextWithoutItsArraysCannotDrawAndDoesNotFa
     render::resetDepthBuckets(*c);
     render::clearBuffers(*c, 0x4500);  // no buffers bound: nothing to clear
     {
-        core::NoFreeScope noFree;
+        base::NoFreeScope noFree;
         delete c;
     }
     std::free(block);
@@ -135,7 +136,7 @@ TEST(RenderContextAllocationTest, NoRoomForTheContextGivesNull) {
     alignas(std::max_align_t) static unsigned char tiny[64];
     render::RenderContext* c = nullptr;
     {
-        core::ArenaScope arena(tiny, sizeof tiny);
+        base::ArenaScope arena(tiny, sizeof tiny);
         c = render::createRenderContext();
     }
     EXPECT_EQ(c, nullptr);
@@ -173,7 +174,7 @@ TEST(RenderProgramTest, TheProgramMakesTheRendererAndReleasesItAllAtExit) {
     EXPECT_EQ(render::renderContext(), nullptr);
     EXPECT_EQ(render::texturePool(), nullptr);
     EXPECT_EQ(core::windowSurface(), nullptr);
-    EXPECT_EQ(scene::reciprocalTable(), nullptr);
+    EXPECT_EQ(math::reciprocalTable(), nullptr);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ void RenderFixture::SetUp() {
     ASSERT_NE(context_, nullptr);
     pixels.assign(400 * 240, 0);
     surface_ = new render::WindowSurface(pixels.data(), 400, 240);
-    render::initRenderSurface(*context_, *surface_);
+    render::initRenderSurface(*context_, *surface_, 400, 240);
     render::setViewport(*context_, 0, 0, 400, 240);
-    render::setPerspective(*context_, scene::floatToQ15(50.0f), 1024, 640000);
+    render::setPerspective(*context_, math::floatToQ15(50.0f), 1024, 640000);
     context_->triangleRoutines.fill(recordTriangle);
 }
 

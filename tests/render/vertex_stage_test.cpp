@@ -70,7 +70,7 @@ TEST_F(VertexStageTest, ProjectionCentresClampsAndTreatsTheEyePlane) {
 
 TEST_F(VertexStageTest, TheModelviewTopPlacesTheVertices) {
     render::MatrixQ15 m{};
-    m[0] = m[5] = m[10] = m[15] = scene::kQ15One;
+    m[0] = m[5] = m[10] = m[15] = math::kQ15One;
     m[12] = render_testing::eyeToQ15(300);
     m[14] = render_testing::eyeToQ15(-1000);
     ctx().modelviewStack[0] = m;

@@ -13,11 +13,11 @@
 #include "core/settings.h"
 #include "packbuild/texture_library_writer.h"
 #include "race/race_session.h"
-#include "race/skid_marks.h"
 #include "race/smoke_particles.h"
 #include "render/render_context.h"
 #include "scene/car_textures.h"
 #include "scene/jointed_fixture.h"
+#include "scene/skid_marks.h"
 #include "scene/texture_library.h"
 #include "scene/view_transform.h"
 
@@ -76,9 +76,10 @@ protected:
         JointedFixture::SetUp();
         // The pools live in the application object, as the boot builds them.
         ASSERT_NE(core::startGameApp(), nullptr);
-        race::SkidMarkPools& pools = core::getApp()->skidMarkPools;
-        ASSERT_TRUE(race::createSkidMarkPool(pools[0], 8, 60, 30921, 450, 20.0f, 15));
-        ASSERT_TRUE(race::createSkidMarkPool(pools[1], 4, 10, 30922, 30, 10.0f, 15));
+        scene::SkidMarkPools& pools = core::getApp()->skidMarkPools;
+        surroundings.trailPools = &pools;
+        ASSERT_TRUE(scene::createSkidMarkPool(pools[0], 8, 60, 30921, 450, 20.0f, 15));
+        ASSERT_TRUE(scene::createSkidMarkPool(pools[1], 4, 10, 30922, 30, 10.0f, 15));
         auto texture = [] {
             packbuild::TextureEntry t;
             t.width = 8;
@@ -128,7 +129,7 @@ protected:
         engine().endFrame3D();
         std::map<int, uint16_t> meshes;
         for (const auto& t : drawnTriangles()) {
-            meshes[(t[0].u * 32 + scene::kQ15One / 2) / scene::kQ15One] = t[0].texture;
+            meshes[(t[0].u * 32 + math::kQ15One / 2) / math::kQ15One] = t[0].texture;
         }
         return meshes;
     }
@@ -142,6 +143,7 @@ protected:
     uint16_t nameOf(int32_t id) { return static_cast<uint16_t>((*scene::textureLibrary()->findTexture(id))->names[0]); }
 
     std::vector<std::unique_ptr<CarModel>> cars;
+    scene::CarSurroundings surroundings;  // the pools of the application object
 };
 
 TEST_F(CarModelTest, TheLevelOfDetailSwitchesOnlyPastTheHysteresis) {
@@ -257,9 +259,9 @@ TEST_F(CarModelTest, FrontWheelsSteerAndAllSpinWithTheDistanceTravelled) {
     }
     // Steer 1 turns the front wheels (joints 3 and 4) by 0.509 radians about
     // z; the rear ones only spin about x.
-    const scene::Mat4Q15& root = model.joints[0].matrix;
-    const scene::Mat4Q15& front = model.joints[3].matrix;
-    const scene::Mat4Q15& rear = model.joints[5].matrix;
+    const math::Mat4Q15& root = model.joints[0].matrix;
+    const math::Mat4Q15& front = model.joints[3].matrix;
+    const math::Mat4Q15& rear = model.joints[5].matrix;
     EXPECT_EQ(rear[8], root[8]) << "the rear axle stays put";
     EXPECT_NE(front[0], root[0]) << "the front wheel is turned";
     EXPECT_NE(rear[5], root[5]) << "the rear wheel spins";
@@ -268,23 +270,23 @@ TEST_F(CarModelTest, FrontWheelsSteerAndAllSpinWithTheDistanceTravelled) {
 TEST_F(CarModelTest, TheShadowLeansAwayFromTheLight) {
     writeCars({{1, carData(14, 15, 9)}});
     CarModel& c = car(1);
-    engine().viewTransform->viewMatrix = scene::kIdentityQ15;
-    c.world = scene::kIdentityQ15;
-    c.groundMatrix = scene::kIdentityQ15;
-    c.groundMatrix[11] = scene::floatToQ15(-50.0f);
-    scene::drawCarShadowToward(c, scene::kQ15One, 0);
+    engine().viewTransform->viewMatrix = math::kIdentityQ15;
+    c.world = math::kIdentityQ15;
+    c.groundMatrix = math::kIdentityQ15;
+    c.groundMatrix[11] = math::floatToQ15(-50.0f);
+    scene::drawCarShadowToward(c, math::kQ15One, 0);
     // The mesh is on the root, so the renderer's matrix is the shadow's:
     // in GL order, z feeds x by -1 and nothing into z.
-    const scene::Q15* gl = ctx().modelviewTop;
-    EXPECT_EQ(gl[8], -scene::kQ15One);
+    const math::Q15* gl = ctx().modelviewTop;
+    EXPECT_EQ(gl[8], -math::kQ15One);
     EXPECT_EQ(gl[9], 0);
     EXPECT_EQ(gl[10], 0);
-    EXPECT_EQ(gl[14], scene::floatToQ15(-50.0f));
+    EXPECT_EQ(gl[14], math::floatToQ15(-50.0f));
     EXPECT_EQ(ctx().shadowPass, 0);
     // Light along +y: the shadow runs along -y.
-    scene::drawCarShadowToward(c, 0, scene::kQ15One);
+    scene::drawCarShadowToward(c, 0, math::kQ15One);
     EXPECT_NEAR(gl[8], 0, 2);
-    EXPECT_EQ(gl[9], -scene::kQ15One);
+    EXPECT_EQ(gl[9], -math::kQ15One);
 }
 
 TEST_F(CarModelTest, FlaresStandAtTheLightAnchors) {
@@ -295,35 +297,35 @@ TEST_F(CarModelTest, FlaresStandAtTheLightAnchors) {
     ASSERT_EQ(flareB.setNodeModel(200), 0);
     c.visible = 1;
     scene::drawCarLightFlares(c, flareB, flareA, scene::kCarLightBrake);
-    EXPECT_EQ(flareA.world[3], scene::floatToQ15(507.0f)) << "anchor 7, the last of 6 and 7";
-    EXPECT_EQ(flareA.world[11], scene::floatToQ15(1.0f));
+    EXPECT_EQ(flareA.world[3], math::floatToQ15(507.0f)) << "anchor 7, the last of 6 and 7";
+    EXPECT_EQ(flareA.world[11], math::floatToQ15(1.0f));
     EXPECT_EQ(flareB.world[3], 0);
     scene::drawCarLightFlares(c, flareB, flareA, scene::kCarLightFront);
-    EXPECT_EQ(flareB.world[3], scene::floatToQ15(505.0f));
+    EXPECT_EQ(flareB.world[3], math::floatToQ15(505.0f));
 }
 
 TEST_F(CarModelTest, AnchorTrailsFollowTheTrailAnchorsOfTheModel) {
     writeCars({{1, carData(14, 15, 9)}, {2, carData(14, 15, 10)}, {3, carData(14, 15, 14)}});
-    race::SkidMarkPool& pool = core::getApp()->skidMarkPools[race::kAnchorTrailPool];
+    scene::SkidMarkPool& pool = core::getApp()->skidMarkPools[scene::kAnchorTrailPool];
     const struct {
         int32_t id;
         std::vector<int> anchors;
     } cases[] = {{1, {6, 7}}, {2, {9}}, {3, {9, 10, 11, 12}}};
     for (const auto& k : cases) {
         CarModel& c = car(k.id);
-        scene::updateCarAnchorTrails(c, 0, 100.0f, 50.0f);
+        scene::updateCarAnchorTrails(c, surroundings, 0, 100.0f, 50.0f);
         for (size_t i = 0; i < 4; ++i) {
             ASSERT_NE(c.anchorTrails[i], nullptr);
-            const race::SkidMarkTrail& trail = *c.anchorTrails[i];
+            const scene::SkidMarkTrail& trail = *c.anchorTrails[i];
             const bool fresh = trail.newest >= 0 && trail.points[trail.newest].life > 0;
             ASSERT_EQ(fresh, i < k.anchors.size()) << k.id << " trail " << i;
             if (fresh) {
-                EXPECT_EQ(trail.points[trail.newest].position[0], scene::floatToQ15(500.0f + k.anchors[i])) << k.id;
+                EXPECT_EQ(trail.points[trail.newest].position[0], math::floatToQ15(500.0f + k.anchors[i])) << k.id;
             }
         }
         // At the threshold the trails go back to the pool, ended.
-        race::SkidMarkTrail* first = c.anchorTrails[0];
-        scene::updateCarAnchorTrails(c, 0, 50.0f, 50.0f);
+        scene::SkidMarkTrail* first = c.anchorTrails[0];
+        scene::updateCarAnchorTrails(c, surroundings, 0, 50.0f, 50.0f);
         EXPECT_EQ(c.anchorTrails[0], nullptr);
         EXPECT_EQ(pool.inUse[0] + pool.inUse[1] + pool.inUse[2] + pool.inUse[3], 0);
         EXPECT_EQ(first->pointCount == 0 || first->points[first->newest].life == 0, true);
@@ -333,9 +335,9 @@ TEST_F(CarModelTest, AnchorTrailsFollowTheTrailAnchorsOfTheModel) {
 TEST_F(CarModelTest, SkidMarksFollowTheChosenWheels) {
     writeCars({{1, carData(14, 15, 9)}});
     race::SmokeParticles smoke;
-    core::getApp()->raceSession.reset(new race::RaceSession());
-    core::getApp()->raceSession->smoke = &smoke;
-    const race::SkidMarkPool& pool = core::getApp()->skidMarkPools[race::kWheelTrailPool];
+    surroundings.spawnSmoke = race::spawnCarSmoke;
+    surroundings.smoke = &smoke;
+    const scene::SkidMarkPool& pool = core::getApp()->skidMarkPools[scene::kWheelTrailPool];
     const struct {
         uint32_t bits;
         int32_t rear;
@@ -347,21 +349,21 @@ TEST_F(CarModelTest, SkidMarksFollowTheChosenWheels) {
         {0x440, 1, 0, {false, false, false, false}},
     };
     for (const auto& k : cases) {
-        core::getSettings().assistFlags[2] = k.assist;
+        surroundings.slideMarksOff = k.assist != 0;
         CarModel& c = car(1);
-        scene::updateCarSkidMarks(c, k.bits, 0, k.rear, 0x80);
+        scene::updateCarSkidMarks(c, surroundings, k.bits, 0, k.rear, 0x80);
         for (int w = 0; w < 4; ++w) {
             EXPECT_EQ(c.skidTrails[w] != nullptr, k.chosen[w]) << k.bits << " wheel " << w;
             if (c.skidTrails[w] != nullptr) {
                 EXPECT_EQ(c.skidTrails[w]->colour, 0x80FFFFFFu);
-                const race::SkidMarkTrail& trail = *c.skidTrails[w];
-                EXPECT_EQ(trail.points[trail.newest].position[0], scene::floatToQ15(500.0f + w));
-                EXPECT_EQ(smoke.lastPuff[w][0], scene::floatToQ15(500.0f + w));
+                const scene::SkidMarkTrail& trail = *c.skidTrails[w];
+                EXPECT_EQ(trail.points[trail.newest].position[0], math::floatToQ15(500.0f + w));
+                EXPECT_EQ(smoke.lastPuff[w][0], math::floatToQ15(500.0f + w));
             }
         }
         // Both bits at once choose nothing: every held trail goes back,
         // keeping its points until the race fades them.
-        scene::updateCarSkidMarks(c, 0x440, 0, 0, 0x80);
+        scene::updateCarSkidMarks(c, surroundings, 0x440, 0, 0, 0x80);
         for (int w = 0; w < 4; ++w) {
             EXPECT_EQ(c.skidTrails[w], nullptr);
         }
@@ -371,18 +373,17 @@ TEST_F(CarModelTest, SkidMarksFollowTheChosenWheels) {
         }
         EXPECT_EQ(held, 0);
         for (int i = 0; i < pool.trailCount; ++i) {
-            race::clearSkidMarkTrail(*pool.trails[i]);
+            scene::clearSkidMarkTrail(*pool.trails[i]);
         }
     }
-    core::getApp()->raceSession.reset();
 }
 
 TEST_F(CarModelTest, ADestroyedCarGivesItsTrailsBack) {
     writeCars({{1, carData(14, 15, 9)}});
     CarModel& c = car(1);
-    scene::updateCarSkidMarks(c, 0x400, 0, 0, 255);
-    scene::updateCarAnchorTrails(c, 0, 100.0f, 0.0f);
-    const race::SkidMarkPools& pools = core::getApp()->skidMarkPools;
+    scene::updateCarSkidMarks(c, surroundings, 0x400, 0, 0, 255);
+    scene::updateCarAnchorTrails(c, surroundings, 0, 100.0f, 0.0f);
+    const scene::SkidMarkPools& pools = core::getApp()->skidMarkPools;
     EXPECT_EQ(pools[0].inUse[0], 1);
     EXPECT_EQ(pools[1].inUse[3], 1);
     cars.clear();
@@ -401,9 +402,9 @@ TEST_F(CarModelTest, CarsShortOfPartsOrWithoutAnIdDrawWhatTheyHave) {
     CarModel& small = car(2);
     small.colourIndex = 3;
     EXPECT_EQ(keys(drawBody(small, 80.0f, 0x8001)), (std::set<int>{0, 2, 3, 4}));
-    scene::updateCarSkidMarks(small, 0x400, 0, 0, 255);
-    scene::updateCarAnchorTrails(small, 0, 100.0f, 0.0f);
-    scene::drawCarShadow(small);
+    scene::updateCarSkidMarks(small, surroundings, 0x400, 0, 0, 255);
+    scene::updateCarAnchorTrails(small, surroundings, 0, 100.0f, 0.0f);
+    scene::drawCarShadow(small, surroundings);
     scene::MeshNode flare(3, 0);
     scene::drawCarLightFlares(small, flare, flare, 0x8001);
 
@@ -411,7 +412,7 @@ TEST_F(CarModelTest, CarsShortOfPartsOrWithoutAnIdDrawWhatTheyHave) {
     EXPECT_EQ(missing.setCarModel(40), scene::kNodeNoModel);
     EXPECT_EQ(missing.baseTextureId, -1);
     EXPECT_TRUE(drawBody(missing, 0.0f, 0).empty());
-    scene::updateCarSkidMarks(missing, 0x400, 0, 0, 255);
+    scene::updateCarSkidMarks(missing, surroundings, 0x400, 0, 0, 255);
 
     CarModel noId;
     ASSERT_EQ(noId.setNodeModel(3), 0);

@@ -6,7 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
+#include "math/tables.h"
 #include "render/gl_enums.h"
 #include "scene/scene_fixture.h"
 #include "scene/texture_asset.h"
@@ -14,10 +15,10 @@
 
 namespace {
 
-using scene::Vec3Q15;
+using math::Vec3Q15;
 using scene::VertexAttribute;
 
-constexpr int32_t kOne = scene::kQ15One;
+constexpr int32_t kOne = math::kQ15One;
 constexpr VertexAttribute kEnd = {scene::kEndAttribute, 0, 0, 0};
 
 using Engine3DTest = scene_testing::SceneFixture;
@@ -32,7 +33,7 @@ TEST_F(Engine3DTest, BuiltWithFiftyDegreesOverTheGameScreen) {
     EXPECT_EQ(e.currentStack, &e.engineModelviewStack);
     EXPECT_EQ(e.engineModelviewStack.stackCapacity(), scene::kModelviewStackCapacity);
     ASSERT_NE(e.viewTransform, nullptr);
-    EXPECT_EQ(e.viewTransform->viewMatrix, scene::kIdentityQ15);
+    EXPECT_EQ(e.viewTransform->viewMatrix, math::kIdentityQ15);
 }
 
 TEST_F(Engine3DTest, TheSidePlanesAreUnitNormalsOfTheViewVolume) {
@@ -42,8 +43,8 @@ TEST_F(Engine3DTest, TheSidePlanesAreUnitNormalsOfTheViewVolume) {
         e.setFieldOfView(50.0f, aspect);
         EXPECT_EQ(e.yPlane[0], 0);
         EXPECT_EQ(e.xPlane[1], 0);
-        EXPECT_NEAR(scene::vec3Length(e.yPlane), kOne, 16);
-        EXPECT_NEAR(scene::vec3Length(e.xPlane), kOne, 16);
+        EXPECT_NEAR(math::vec3Length(e.yPlane), kOne, 16);
+        EXPECT_NEAR(math::vec3Length(e.xPlane), kOne, 16);
         EXPECT_NEAR(-static_cast<double>(e.yPlane[1]) / e.yPlane[2], f, 1e-3);
         EXPECT_NEAR(-static_cast<double>(e.xPlane[0]) / e.xPlane[2], f / aspect, 1e-3);
     }
@@ -226,17 +227,17 @@ TEST_F(Engine3DTest, ModelTexturesBindTheSelectedPaletteOnUnitZeroOnly) {
 // every other to the default allocator.
 int32_t allocationsUntilFailure = -1;
 void* failingAllocate(size_t size) {
-    return allocationsUntilFailure-- == 0 ? nullptr : core::defaultAlloc(size);
+    return allocationsUntilFailure-- == 0 ? nullptr : base::defaultAlloc(size);
 }
 
 TEST(Engine3DAllocationTest, AnAllocationThatFailsIsReportedAndNoEngineIsKept) {
     // The engine, its stack, the reciprocal table and the camera.
     for (int32_t failing = 0; failing < 4; ++failing) {
-        scene::releaseReciprocalTable();
+        math::releaseReciprocalTable();
         allocationsUntilFailure = failing;
-        core::allocHooks().allocate = failingAllocate;
+        base::allocHooks().allocate = failingAllocate;
         EXPECT_FALSE(scene::createEngine3D()) << "allocation " << failing;
-        core::restoreDefaultHooks();
+        base::restoreDefaultHooks();
         EXPECT_EQ(scene::engine3D(), nullptr) << "allocation " << failing;
     }
     ASSERT_TRUE(scene::createEngine3D());

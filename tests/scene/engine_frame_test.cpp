@@ -13,11 +13,11 @@
 
 namespace {
 
-using scene::Mat4Q15;
-using scene::Vec3Q15;
+using math::Mat4Q15;
+using math::Vec3Q15;
 using scene_testing::drawnTriangles;
 
-constexpr int32_t kOne = scene::kQ15One;
+constexpr int32_t kOne = math::kQ15One;
 
 class EngineFrameTest : public scene_testing::SceneFixture {
 protected:
@@ -37,7 +37,7 @@ TEST_F(EngineFrameTest, BeginClearsToWhiteAndSetsTheProjectionButNotTheMatrix) {
     std::fill(pixels.begin(), pixels.end(), 0x1234);
     ctx().depthBuffer[0] = 77;
     render::setViewport(ctx(), 0, 0, 10, 10);
-    Mat4Q15 marker = scene::kIdentityQ15;
+    Mat4Q15 marker = math::kIdentityQ15;
     marker[12] = 5;
     render::loadMatrix(ctx(), marker.data());
     ctx().matrixMode = render::kGlTextureMatrix;
@@ -55,7 +55,7 @@ TEST_F(EngineFrameTest, BeginClearsToWhiteAndSetsTheProjectionButNotTheMatrix) {
     // Identity, pushed once.
     const scene::MatrixStack& stack = engine().engineModelviewStack;
     EXPECT_EQ(stack.stackDepth(), 1);
-    EXPECT_EQ(*stack.stackTop(), scene::kIdentityQ15);
+    EXPECT_EQ(*stack.stackTop(), math::kIdentityQ15);
     EXPECT_EQ(engine().currentStack, &stack);
     engine().endFrame3D();
 }

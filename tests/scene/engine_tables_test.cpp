@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "math/tables.h"
 #include "scene/engine3d.h"
 
 namespace {
@@ -9,12 +10,12 @@ protected:
     void SetUp() override { ASSERT_TRUE(scene::createEngine3D()); }
     void TearDown() override {
         scene::destroyEngine3D();
-        scene::releaseReciprocalTable();
+        math::releaseReciprocalTable();
     }
 };
 
 TEST_F(EngineTablesTest, SineEntriesAreTheWorkedValues) {
-    const scene::SineTable& s = scene::sineTable();
+    const math::SineTable& s = math::sineTable();
     const std::pair<int32_t, int32_t> cases[] = {
         {0, 0}, {1, 50}, {2, 100}, {512, 23170}, {1024, 32768}, {2048, 0}, {3072, -32768}, {142, 7081}, {654, 27630},
     };
@@ -24,7 +25,7 @@ TEST_F(EngineTablesTest, SineEntriesAreTheWorkedValues) {
 }
 
 TEST_F(EngineTablesTest, ReciprocalEntriesAreTwoToTheThirtyOverTheIndex) {
-    const uint32_t* r = scene::reciprocalTable();
+    const uint32_t* r = math::reciprocalTable();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r[0], 1u);
     EXPECT_EQ(r[1], 1073741824u);
@@ -34,13 +35,13 @@ TEST_F(EngineTablesTest, ReciprocalEntriesAreTwoToTheThirtyOverTheIndex) {
 }
 
 TEST_F(EngineTablesTest, ASecondEngineKeepsTheTableAndItIsFreedOnce) {
-    const uint32_t* first = scene::reciprocalTable();
+    const uint32_t* first = math::reciprocalTable();
     scene::destroyEngine3D();
     ASSERT_TRUE(scene::createEngine3D());
-    EXPECT_EQ(scene::reciprocalTable(), first);
-    scene::releaseReciprocalTable();
-    EXPECT_EQ(scene::reciprocalTable(), nullptr);
-    scene::releaseReciprocalTable();  // nothing left to free
+    EXPECT_EQ(math::reciprocalTable(), first);
+    math::releaseReciprocalTable();
+    EXPECT_EQ(math::reciprocalTable(), nullptr);
+    math::releaseReciprocalTable();  // nothing left to free
 }
 
 }  // namespace

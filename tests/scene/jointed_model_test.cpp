@@ -21,7 +21,7 @@ protected:
     std::vector<int32_t> batchPositions(const scene::JointedModel& m, const scene::MeshBatch& batch) {
         std::vector<int32_t> xs;
         for (uint32_t i = batch.indexStart; i < batch.indexEnd; ++i) {
-            xs.push_back(m.vertexPositions[3 * m.indices[i]] / scene::kQ15One);
+            xs.push_back(m.vertexPositions[3 * m.indices[i]] / math::kQ15One);
         }
         return xs;
     }
@@ -176,8 +176,8 @@ TEST_F(JointedModelTest, TextureSetsInUseComeFirstAndOnlySetZeroIsFilled) {
     for (int32_t i = 0; i < 2 * model->vertexCount; ++i) {
         EXPECT_EQ(model->vertexTexSets[1][i], 0);
     }
-    EXPECT_EQ(model->vertexTexSets[0][2 * 2], scene::kQ15One / 4);
-    EXPECT_EQ(model->vertexTexSets[0][2 * 2 + 1], scene::kQ15One / 2);
+    EXPECT_EQ(model->vertexTexSets[0][2 * 2], math::kQ15One / 4);
+    EXPECT_EQ(model->vertexTexSets[0][2 * 2 + 1], math::kQ15One / 2);
 }
 
 // The copies of animated elements write the Q15 values that drawing reads,

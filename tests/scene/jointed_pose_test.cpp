@@ -13,10 +13,10 @@
 
 namespace {
 
+using math::Mat4Q15;
 using packbuild::DisplayListBuilder;
 using packbuild::JointedModelData;
 using packbuild::JointPose;
-using scene::Mat4Q15;
 using scene_testing::drawnTriangles;
 using scene_testing::oneMeshModel;
 using scene_testing::restAnimation;
@@ -69,7 +69,7 @@ protected:
         Mat4Q15 gl;
         std::copy(ctx().modelviewTop, ctx().modelviewTop + 16, gl.begin());
         Mat4Q15 rows;
-        return scene::transposeMatrixQ15(gl, rows);
+        return math::transposeMatrixQ15(gl, rows);
     }
 };
 
@@ -103,8 +103,8 @@ TEST_F(JointedPoseTest, TheRootTakesTheStackTop) {
     scene::JointedModel* model = loadJointed(chainModel());
     ASSERT_NE(model, nullptr);
     scene::JointedModelInstance& instance = *instanceOf(model);
-    Mat4Q15 view = scene::kIdentityQ15;
-    view[11] = -10 * scene::kQ15One;
+    Mat4Q15 view = math::kIdentityQ15;
+    view[11] = -10 * math::kQ15One;
     engine().currentStack->pushStackMatrix(view);
     draw(instance, 0, 1, 0);
     engine().currentStack->popStackMatrix();
@@ -131,11 +131,9 @@ TEST_F(JointedPoseTest, SkinnedGroupsWeighTheirBonesAsRead) {
     EXPECT_EQ(bone0[3], 6 * 32768) << "joint 0 at x = 1 times the offset of 5 along x";
     EXPECT_EQ(bone1, model->joints[1].matrix);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(skinned.blendGroups[0].matrix[i], scene::mulQ15(bone0[i], 16384) + scene::mulQ15(bone1[i], 16384))
-            << i;
+        EXPECT_EQ(skinned.blendGroups[0].matrix[i], math::mulQ15(bone0[i], 16384) + math::mulQ15(bone1[i], 16384)) << i;
         // 0.7 is 22937 in Q15; nothing normalises the weights.
-        EXPECT_EQ(skinned.blendGroups[1].matrix[i], scene::mulQ15(bone0[i], 22937) + scene::mulQ15(bone1[i], 22937))
-            << i;
+        EXPECT_EQ(skinned.blendGroups[1].matrix[i], math::mulQ15(bone0[i], 22937) + math::mulQ15(bone1[i], 22937)) << i;
     }
     EXPECT_EQ(skinned.blendGroups[1].matrix[15], 45874);
 }
@@ -246,7 +244,7 @@ TEST_F(JointedTextureTest, SubMeshesBindTheirFirstTextureOrTheOverrideAndSkipAlp
         engine().endFrame3D();
         std::map<int, std::pair<uint16_t, uint8_t>> drawn;
         for (const auto& t : drawnTriangles()) {
-            drawn[t[0].u * 8 / 3 / scene::kQ15One] = {t[0].texture, t[0].cullMode};
+            drawn[t[0].u * 8 / 3 / math::kQ15One] = {t[0].texture, t[0].cullMode};
         }
         return drawn;
     };

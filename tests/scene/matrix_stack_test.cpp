@@ -2,21 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 #include "render/matrices.h"
 #include "scene/scene_fixture.h"
 
 namespace {
 
-using scene::kIdentityQ15;
-using scene::Mat4Q15;
+using math::kIdentityQ15;
+using math::Mat4Q15;
 using scene::MatrixStack;
 
-constexpr int32_t kOne = scene::kQ15One;
+constexpr int32_t kOne = math::kQ15One;
 
 Mat4Q15 translation(float x, float y, float z) {
     Mat4Q15 m;
-    scene::setTranslationMatrix(m, x, y, z);
+    math::setTranslationMatrix(m, x, y, z);
     return m;
 }
 
@@ -73,10 +73,10 @@ TEST(MatrixStackTest, APushPastTheStackAndAPopOfItsFirstMatrixAreRefused) {
 }
 
 TEST(MatrixStackTest, AStackWithoutStorageReportsItAndDoesNothing) {
-    core::allocHooks().allocate = [](size_t) -> void* { return nullptr; };
+    base::allocHooks().allocate = [](size_t) -> void* { return nullptr; };
     MatrixStack stack;
     EXPECT_EQ(stack.initStack(16), scene::kStackNoMemory);
-    core::restoreDefaultHooks();
+    base::restoreDefaultHooks();
     EXPECT_EQ(stack.stackTop(), nullptr);
     EXPECT_EQ(stack.pushStackCopy(), nullptr);
     EXPECT_EQ(stack.pushStackMatrix(kIdentityQ15), nullptr);

@@ -31,7 +31,7 @@ protected:
         return model != nullptr ? instanceOf(model) : nullptr;
     }
     // The root's matrix as a draw poses it.
-    scene::Mat4Q15 rootPose(scene::JointedModelInstance& instance) {
+    math::Mat4Q15 rootPose(scene::JointedModelInstance& instance) {
         instance.resetPoseCache();
         instance.updatePose();
         return instance.model->joints[0].matrix;
@@ -62,7 +62,7 @@ TEST_F(ModelAnimationTest, TimeRunsAtThirtyFramesASecondAndLoops) {
 
 TEST_F(ModelAnimationTest, ANewNodeShowsAnimationZeroAtOnceWithoutAFade) {
     scene::JointedModelInstance& instance = *twoPoseInstance();
-    EXPECT_EQ(instance.blendWeight, scene::kQ15One);
+    EXPECT_EQ(instance.blendWeight, math::kQ15One);
     instance.updateAnimation();
     EXPECT_EQ(instance.model->animations[0].evaluateVector, scene::evaluateTrack);
     EXPECT_EQ(rootPose(instance)[3], 0);
@@ -82,7 +82,7 @@ TEST_F(ModelAnimationTest, ANewAnimationFadesInOverHalfASecond) {
     EXPECT_EQ(rootPose(instance)[3], 500);
     advance(250);
     instance.updateAnimation();
-    EXPECT_GE(instance.blendWeight, scene::kQ15One);
+    EXPECT_GE(instance.blendWeight, math::kQ15One);
     EXPECT_EQ(instance.model->animations[1].evaluateVector, scene::evaluateTrack) << "the plain reading is back";
     EXPECT_EQ(rootPose(instance)[3], 1000);
 }
@@ -101,10 +101,10 @@ TEST_F(ModelAnimationTest, AFadeInterruptedStartsAgainFromTheBlendedPose) {
     EXPECT_EQ(rootPose(instance)[3], 99) << "half way back, rounded down";
     advance(249);
     instance.updateAnimation();
-    EXPECT_LT(instance.blendWeight, scene::kQ15One);
+    EXPECT_LT(instance.blendWeight, math::kQ15One);
     advance(1);
     instance.updateAnimation();
-    EXPECT_GE(instance.blendWeight, scene::kQ15One);
+    EXPECT_GE(instance.blendWeight, math::kQ15One);
     EXPECT_EQ(rootPose(instance)[3], 0);
 }
 
@@ -116,7 +116,7 @@ TEST_F(ModelAnimationTest, RotationsFadeTheShortWay) {
     instance.setAnimation(1);
     advance(250);
     instance.updateAnimation();
-    const scene::Mat4Q15 m = rootPose(instance);
+    const math::Mat4Q15 m = rootPose(instance);
     // Half way: 22.5 degrees about z, renormalised.
     EXPECT_NEAR(m[0], 30274, 200);
     EXPECT_NEAR(m[4], 12540, 200);
@@ -150,7 +150,7 @@ TEST_F(ModelAnimationTest, AnInstanceGoneLeavesNoPoseBehind) {
     EXPECT_EQ(model->animations[1].blendPose, nullptr);
     scene::JointedModelInstance& next = *instanceOf(model);
     next.setAnimation(1);
-    scene::Mat4Q15 local = {};
+    math::Mat4Q15 local = {};
     EXPECT_TRUE(next.getJointLocalMatrix(0, local));
     EXPECT_EQ(local[3], 0) << "its own fade, from its own captured pose";
 }
@@ -160,12 +160,12 @@ TEST_F(ModelAnimationTest, TheBoundingSphereFollowsItsTracks) {
     m.animations = {packbuild::poseAnimation(30, {{}}, {0, 0, 2}, 40.0f)};
     scene::JointedModelInstance& instance = *instanceOf(loadJointed(m));
     instance.updateAnimation();
-    EXPECT_EQ(instance.boundingCentre, (scene::Vec3Q15{0, 0, 65536}));
+    EXPECT_EQ(instance.boundingCentre, (math::Vec3Q15{0, 0, 65536}));
     EXPECT_EQ(instance.boundingRadius, 40.0f);
-    scene::Mat4Q15 view = scene::kIdentityQ15;
-    view[11] = scene::floatToQ15(-100.0f);
+    math::Mat4Q15 view = math::kIdentityQ15;
+    view[11] = math::floatToQ15(-100.0f);
     EXPECT_TRUE(instance.isVisible(view, 0));
-    view[11] = scene::floatToQ15(100.0f);
+    view[11] = math::floatToQ15(100.0f);
     EXPECT_FALSE(instance.isVisible(view, 0)) << "behind the eye";
 }
 
@@ -194,12 +194,12 @@ TEST(TrackValueTest, FloatsBecomeSaturatedQ15Words) {
 TEST(TrackValueTest, QuaternionsAreRenormalisedByTheApproximateInverseLength) {
     EXPECT_EQ(scene::inverseLengthQ15(32768), 32755);
     EXPECT_EQ(scene::inverseLengthQ15(31427), 33470) << "the expansion point itself";
-    scene::Q15 unit[4] = {16384, 16384, 16384, 16384};
+    math::Q15 unit[4] = {16384, 16384, 16384, 16384};
     scene::normalizeQuaternionQ15(unit);
     EXPECT_EQ(unit[0], 16377);
     // At half length (n = 8192) the correction is applied three times over:
     // s = 45842, cubed 89719.
-    scene::Q15 half[4] = {0, 0, 0, 16384};
+    math::Q15 half[4] = {0, 0, 0, 16384};
     scene::normalizeQuaternionQ15(half);
     EXPECT_EQ(half[3], 44859);
 }

@@ -138,13 +138,13 @@ TEST_F(ModelDrawingTest, VisibilityIsTheBoundingSphereAgainstTheViewVolume) {
     ASSERT_NE(model, nullptr);
     scene::ModelInstance* instance = scene::createModelInstance(model);
     ASSERT_NE(instance, nullptr);
-    scene::Mat4Q15 modelView = scene::kIdentityQ15;
-    modelView[11] = scene::floatToQ15(-200.0f);  // 200 units ahead; the centre 50 above the middle
+    math::Mat4Q15 modelView = math::kIdentityQ15;
+    modelView[11] = math::floatToQ15(-200.0f);  // 200 units ahead; the centre 50 above the middle
     EXPECT_TRUE(instance->isVisible(modelView, 0));
-    modelView[3] = scene::floatToQ15(400.0f);  // far to the right
+    modelView[3] = math::floatToQ15(400.0f);  // far to the right
     EXPECT_FALSE(instance->isVisible(modelView, 0));
     modelView[3] = 0;
-    modelView[11] = scene::floatToQ15(200.0f);  // behind the eye
+    modelView[11] = math::floatToQ15(200.0f);  // behind the eye
     EXPECT_FALSE(instance->isVisible(modelView, 0));
     delete instance;
 }

@@ -93,8 +93,8 @@ void ModelFixture::openLibraries() {
 void ModelFixture::lookAlongX(float height) {
     scene::ViewTransform& view = *engine().viewTransform;
     view.cameraZ.value = height;
-    scene::Vec3Q15 up = {0, 0, scene::kQ15One};
-    scene::lookAtTarget(view, {scene::floatToQ15(1000.0f), 0, scene::floatToQ15(height)}, up);
+    math::Vec3Q15 up = {0, 0, math::kQ15One};
+    scene::lookAtTarget(view, {math::floatToQ15(1000.0f), 0, math::floatToQ15(height)}, up);
     scene::updateViewMatrix(view);
 }
 

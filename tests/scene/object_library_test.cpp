@@ -134,7 +134,7 @@ protected:
 TEST_F(MeshNodeTest, ANodeTakesItsModelFromTheLibraryAndWantsItsTextures) {
     scene::MeshNode node(2001 | 0x50000, 0x123);
     EXPECT_EQ(node.objectKey, 2001u | (0x123u << 16)) << "the id keeps 16 bits, the variant 12";
-    EXPECT_EQ(node.world, scene::kIdentityQ15);
+    EXPECT_EQ(node.world, math::kIdentityQ15);
     EXPECT_EQ(node.getNodeAnimationCount(), 0);
     ASSERT_EQ(node.setNodeModel(2001), 0);
     ASSERT_NE(node.instance, nullptr);
@@ -155,30 +155,30 @@ TEST_F(MeshNodeTest, ANodeTakesItsModelFromTheLibraryAndWantsItsTextures) {
 TEST_F(MeshNodeTest, ARotationReplacesTheWholeMatrix) {
     scene::MeshNode node(2001, 0);
     scene::setNodeTranslation(node, 1.0f, -2.0f, 70000.0f);
-    EXPECT_EQ(node.world[3], scene::kQ15One);
-    EXPECT_EQ(node.world[7], -2 * scene::kQ15One);
+    EXPECT_EQ(node.world[3], math::kQ15One);
+    EXPECT_EQ(node.world[7], -2 * math::kQ15One);
     EXPECT_EQ(node.world[11], INT32_MAX) << "saturated";
     scene::setNodeRotation(node, 0.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_EQ(node.world[3], 0);
     EXPECT_EQ(node.world[7], 0);
     EXPECT_EQ(node.world[11], 0);
-    EXPECT_EQ(node.world[0], scene::kQ15One);
+    EXPECT_EQ(node.world[0], math::kQ15One);
 }
 
 TEST_F(MeshNodeTest, NodesAreCulledBeyondTheirDistanceLimit) {
     struct Case {
         uint32_t id;
-        scene::Q15 x, y;
+        math::Q15 x, y;
         bool pastDistance;
     };
-    constexpr scene::Q15 kLimit = 655360000;  // 20000 units
-    constexpr scene::Q15 kFar = 1146880000;   // 35000 units
+    constexpr math::Q15 kLimit = 655360000;  // 20000 units
+    constexpr math::Q15 kFar = 1146880000;   // 35000 units
     const Case cases[] = {
         {2001, kLimit, 0, true},
         {2001, kLimit + 1, 0, false},
         {2001, -kLimit - 1, 0, false},
-        {2001, 100 * scene::kQ15One, kLimit + 1, false},
-        {5054, 100 * scene::kQ15One, kLimit + 1, true},  // only x counts
+        {2001, 100 * math::kQ15One, kLimit + 1, false},
+        {5054, 100 * math::kQ15One, kLimit + 1, true},  // only x counts
         {5054, kFar, 0, true},
         {5054, kFar + 1, 0, false},
         {4413, -kFar - 1, 0, false},
@@ -190,7 +190,7 @@ TEST_F(MeshNodeTest, NodesAreCulledBeyondTheirDistanceLimit) {
         node.world[7] = c.y;
         node.visible = 1;
         scene::cullMeshNode(node);
-        EXPECT_EQ(node.modelView != scene::Mat4Q15{}, c.pastDistance) << c.id << " " << c.x << " " << c.y;
+        EXPECT_EQ(node.modelView != math::Mat4Q15{}, c.pastDistance) << c.id << " " << c.x << " " << c.y;
         if (!c.pastDistance) {
             EXPECT_EQ(node.visible, 0);
         }
@@ -211,7 +211,7 @@ TEST_F(MeshNodeTest, TheViewVolumeDecidesNearNodesExceptForTheOneBackdrop) {
         EXPECT_EQ(scene::cullMeshNode(node), c.visible) << c.id << " at " << c.x;
         EXPECT_EQ(node.visible, c.visible);
         if (c.visible != 0) {
-            EXPECT_NEAR(node.viewDepth, 1000 * scene::kQ15One, scene::kQ15One);
+            EXPECT_NEAR(node.viewDepth, 1000 * math::kQ15One, math::kQ15One);
         }
     }
     scene::MeshNode hidden(2001, 0);

@@ -21,11 +21,11 @@ TEST(PackVectorTest, ThreeFloatsBecomeASaturatedQ15Vector) {
     testing_support::writeBytes(folder.file("v.bar"), packbuild::writePackContainer(data));
     content::PackStream* stream = content::openPack("v.bar");
     ASSERT_NE(stream, nullptr);
-    scene::Vec3Q15 v = {7, 7, 7};
+    math::Vec3Q15 v = {7, 7, 7};
     scene::readVec3Q15(v, *stream);
-    EXPECT_EQ(v, (scene::Vec3Q15{32768, -16384, INT32_MAX}));
+    EXPECT_EQ(v, (math::Vec3Q15{32768, -16384, INT32_MAX}));
     scene::readVec3Q15(v, *stream);
-    EXPECT_EQ(v, (scene::Vec3Q15{0, 0, 0})) << "eight bytes left are no vector";
+    EXPECT_EQ(v, (math::Vec3Q15{0, 0, 0})) << "eight bytes left are no vector";
     content::closePack(stream);
 }
 

@@ -29,7 +29,7 @@ void SceneFixture::SetUp() {
     ASSERT_NE(context_, nullptr);
     pixels.assign(400 * 240, 0);
     surface_ = new render::WindowSurface(pixels.data(), 400, 240);
-    render::initRenderSurface(*context_, *surface_);
+    render::initRenderSurface(*context_, *surface_, 400, 240);
     context_->triangleRoutines.fill(recordTriangle);
     ASSERT_TRUE(scene::createEngine3D());
     ASSERT_EQ(scene::engine3D()->resetEngine3D(), 0);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/alloc_hooks.h"
+#include "base/alloc_hooks.h"
 #include "packbuild/texture_library_writer.h"
 #include "render/gl_enums.h"
 #include "scene/model_fixture.h"
@@ -85,17 +85,25 @@ TEST(StripsToTrianglesTest, RunsTooShortForATriangleAddNothing) {
     const Case cases[] = {
         {"a triangle list of two indices", scene::kPrimitiveTriangles, {1, 2}, {0, 2}, {}},
         {"a strip of two vertices", scene::kPrimitiveStrip, {1, 2}, {0, 2}, {}},
-        {"a list of four indices keeps its whole triangle", scene::kPrimitiveTriangles, {1, 2, 3, 4}, {0, 4}, {1, 2, 3}},
-        {"short strips around a whole one", scene::kPrimitiveStrip, {7, 1, 2, 3, 4, 8}, {0, 1, 5, 6}, {1, 2, 3, 2, 4, 3}},
+        {"a list of four indices keeps its whole triangle",
+         scene::kPrimitiveTriangles,
+         {1, 2, 3, 4},
+         {0, 4},
+         {1, 2, 3}},
+        {"short strips around a whole one",
+         scene::kPrimitiveStrip,
+         {7, 1, 2, 3, 4, 8},
+         {0, 1, 5, 6},
+         {1, 2, 3, 2, 4, 3}},
     };
     for (const Case& c : cases) {
         scene::SimpleBatch batch;
         batch.primitiveKind = c.kind;
-        batch.batchIndices = core::allocArray<uint16_t>(c.indices.size());
+        batch.batchIndices = base::allocArray<uint16_t>(c.indices.size());
         std::copy(c.indices.begin(), c.indices.end(), batch.batchIndices);
         batch.batchIndexCount = static_cast<int32_t>(c.indices.size());
         batch.runCount = static_cast<int32_t>(c.runStarts.size()) - 1;
-        batch.runStarts = core::allocArray<uint32_t>(c.runStarts.size());
+        batch.runStarts = base::allocArray<uint32_t>(c.runStarts.size());
         std::copy(c.runStarts.begin(), c.runStarts.end(), batch.runStarts);
         ASSERT_TRUE(scene::stripsToTriangles(batch)) << c.what;
         EXPECT_EQ(batch.primitiveKind, scene::kPrimitiveTriangles) << c.what;
@@ -103,8 +111,8 @@ TEST(StripsToTrianglesTest, RunsTooShortForATriangleAddNothing) {
         EXPECT_EQ(batch.runStarts[1], c.triangles.size()) << c.what;
         EXPECT_EQ(std::vector<uint16_t>(batch.batchIndices, batch.batchIndices + batch.batchIndexCount), c.triangles)
             << c.what;
-        core::freeArray(batch.batchIndices);
-        core::freeArray(batch.runStarts);
+        base::freeArray(batch.batchIndices);
+        base::freeArray(batch.runStarts);
     }
 }
 
@@ -121,11 +129,11 @@ TEST_F(SimpleModelTest, IdenticalVerticesAreStoredOnceAcrossBatches) {
     EXPECT_EQ(batchIndices(*model, 0), (std::vector<uint16_t>{0, 1, 2}));
     EXPECT_EQ(batchIndices(*model, 1), (std::vector<uint16_t>{2, 1, 3}));
     EXPECT_EQ(model->batches[1].runStarts[0], 3u) << "ranges of one shared index list";
-    const scene::Q15* positions = scene::simplePositions(*model);
-    const scene::Q15* uvs = scene::simpleTextureSet(*model, 0);
-    EXPECT_EQ(positions[3 * 3], 2 * scene::kQ15One) << "vertex 3 sits at position 2";
-    EXPECT_EQ(uvs[3 * 2], 3 * scene::kQ15One / 8) << "with texture coordinate 3";
-    EXPECT_EQ(uvs[3 * 2 + 1], scene::kQ15One / 2);
+    const math::Q15* positions = scene::simplePositions(*model);
+    const math::Q15* uvs = scene::simpleTextureSet(*model, 0);
+    EXPECT_EQ(positions[3 * 3], 2 * math::kQ15One) << "vertex 3 sits at position 2";
+    EXPECT_EQ(uvs[3 * 2], 3 * math::kQ15One / 8) << "with texture coordinate 3";
+    EXPECT_EQ(uvs[3 * 2 + 1], math::kQ15One / 2);
 }
 
 TEST_F(SimpleModelTest, ColoursNormalsAndTangentFramesLandInTheirArrays) {

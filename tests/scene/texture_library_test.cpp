@@ -226,7 +226,7 @@ TEST_F(TextureLibraryTest, AnIndexAlphaPaletteHasRoomForEveryIndexByte) {
     engine().bindModelTexture(0, a);
     ctx().texture2DEnabled = 0;
     engine().pushScreenSpaceMatrix();
-    constexpr int32_t kOne = scene::kQ15One;
+    constexpr int32_t kOne = math::kQ15One;
     const int32_t positions[12] = {-20 * kOne, -20 * kOne, 0, 20 * kOne,  -20 * kOne, 0,
                                    20 * kOne,  20 * kOne,  0, -20 * kOne, 20 * kOne,  0};
     const int32_t texCoords[8] = {0, 0, kOne, 0, kOne, kOne, 0, kOne};

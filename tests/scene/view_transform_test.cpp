@@ -6,13 +6,13 @@
 
 namespace {
 
-using scene::kIdentityQ15;
-using scene::Mat4Q15;
-using scene::QuaternionQ15;
-using scene::Vec3Q15;
+using math::kIdentityQ15;
+using math::Mat4Q15;
+using math::QuaternionQ15;
+using math::Vec3Q15;
 using scene::ViewTransform;
 
-constexpr int32_t kOne = scene::kQ15One;
+constexpr int32_t kOne = math::kQ15One;
 
 class ViewTransformTest : public ::testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
     }
     static Vec3Q15 viewOf(const ViewTransform& view, const Vec3Q15& world) {
         Vec3Q15 v;
-        scene::transformPointQ15(view.viewMatrix, v, world);
+        math::transformPointQ15(view.viewMatrix, v, world);
         return v;
     }
 };

@@ -51,7 +51,7 @@ public:
         context = render::createRenderContext();
         pixels.assign(400 * 240, 0);
         surface = std::make_unique<render::WindowSurface>(pixels.data(), 400, 240);
-        render::initRenderSurface(*context, *surface);
+        render::initRenderSurface(*context, *surface, 400, 240);
         scene::createEngine3D();
         scene::engine3D()->resetEngine3D();
         scene::createTextureLibrary();
@@ -76,8 +76,8 @@ public:
         textures.closeTextureStream();
         scene::ViewTransform& view = *scene::engine3D()->viewTransform;
         view.cameraZ.value = 400.0f;
-        scene::Vec3Q15 up = {0, 0, scene::kQ15One};
-        scene::lookAtTarget(view, {scene::floatToQ15(1200.0f), 0, 0}, up);
+        math::Vec3Q15 up = {0, 0, math::kQ15One};
+        scene::lookAtTarget(view, {math::floatToQ15(1200.0f), 0, 0}, up);
         scene::updateViewMatrix(view);
     }
     ~CarScene() {
@@ -98,7 +98,7 @@ public:
             scene::cullMeshNode(*car);
             scene::selectCarLod(*car);
             if (shadows) {
-                scene::drawCarShadow(*car);
+                scene::drawCarShadow(*car, scene::CarSurroundings{});
             }
             scene::drawCarBody(*car, 0, 80.0f, 0.2f, 0, 0x0001);
         }

@@ -147,9 +147,9 @@ void BM_OurRendererFrame(benchmark::State& state) {
     render::RenderContext* c = render::createRenderContext();
     std::vector<uint16_t> pixels(kWidth * kHeight);
     render::WindowSurface surface(pixels.data(), kWidth, kHeight);
-    render::initRenderSurface(*c, surface);
+    render::initRenderSurface(*c, surface, kWidth, kHeight);
     render::setViewport(*c, 0, 0, kWidth, kHeight);
-    render::setPerspective(*c, scene::floatToQ15(50.0f), 1024, 640000);
+    render::setPerspective(*c, math::floatToQ15(50.0f), 1024, 640000);
     uint32_t name = 0;
     render::genTextures(*c, 1, &name);
     render::bindTexture(*c, render::kGlTexture2D, name);

@@ -50,9 +50,9 @@ void BM_VertexStageFrame(benchmark::State& state) {
     render::RenderContext* c = render::createRenderContext();
     std::vector<uint16_t> pixels(400 * 240);
     render::WindowSurface surface(pixels.data(), 400, 240);
-    render::initRenderSurface(*c, surface);
+    render::initRenderSurface(*c, surface, 400, 240);
     render::setViewport(*c, 0, 0, 400, 240);
-    render::setPerspective(*c, scene::floatToQ15(50.0f), 1024, 640000);
+    render::setPerspective(*c, math::floatToQ15(50.0f), 1024, 640000);
     c->depthTestEnabled = 1;
     c->cullEnabled = 1;
     c->triangleRoutines.fill(countTriangle);

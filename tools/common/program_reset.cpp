@@ -1,7 +1,7 @@
 #include "common/program_reset.h"
 
+#include "base/alloc_hooks.h"
 #include "content/blit_state.h"
-#include "core/alloc_hooks.h"
 #include "core/display.h"
 #include "core/input.h"
 #include "core/program.h"
@@ -13,7 +13,7 @@ namespace tools {
 
 void resetProgramState() {
     platform::headless::reset();
-    core::restoreDefaultHooks();
+    base::restoreDefaultHooks();
     core::stylus() = core::Stylus{};
     core::display() = core::Display{};
     content::blitState() = content::BlitState{};

@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::AppScope scope;
     core::GameApp& app = scope.app();
     FUZZ_CHECK(core::loadBootResources(app) == 0);
-    FUZZ_CHECK(app.aiProfileTable == app.aiProfiles.data());
-    constexpr size_t kProfileBytes = sizeof(core::AiDriverProfile{}.bytes);
-    const bool whole = size >= app.aiProfiles.size() * kProfileBytes;
-    for (size_t p = 0; p < app.aiProfiles.size(); ++p) {
-        const auto& bytes = app.aiProfiles[p].bytes;
+    FUZZ_CHECK(app.opponents.aiProfileTable == app.opponents.aiProfiles.data());
+    constexpr size_t kProfileBytes = sizeof(sim::AiDriverProfile{}.bytes);
+    const bool whole = size >= app.opponents.aiProfiles.size() * kProfileBytes;
+    for (size_t p = 0; p < app.opponents.aiProfiles.size(); ++p) {
+        const auto& bytes = app.opponents.aiProfiles[p].bytes;
         FUZZ_CHECK(whole ? std::equal(bytes.begin(), bytes.end(), data + p * kProfileBytes)
                          : std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; }));
     }

@@ -16,7 +16,7 @@ struct FormatInput {
     enum Kind : uint8_t { kEmpty = 0, kText = 1, kNumber = 2, kNullText = 3 };
 
     uint8_t language = 0;         // the settings' language, which orders dates
-    uint8_t orientationMode = 2;  // the application object's; 0: no object at all
+    uint8_t orientationMode = 2;  // the key hints' keypad column
     uint8_t capacity = 0;         // of every destination
     int8_t base = 10;             // of formatUnsigned
     uint8_t argumentCount = 0;    // 0..3

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/text_format.h"
 #include "core/game_app.h"
-#include "core/text_format.h"
 #include "core/text_manager.h"
 #include "fuzz/fuzz_support.h"
 
@@ -34,12 +34,12 @@ void checkWritten(const char* out, size_t capacity, int32_t written) {
 void formatWith(const char* text) {
     for (const size_t capacity : kCapacities) {
         const auto out = std::make_unique<char[]>(capacity);
-        checkWritten(out.get(), capacity, core::formatText(out.get(), capacity, text, {"Ann", 1234567}));
-        checkWritten(out.get(), capacity, core::formatText(out.get(), capacity, text, {-5, "x", INT32_MIN}));
-        checkWritten(out.get(), capacity, core::formatText(out.get(), capacity, text, {}));
-        core::formatPositional(out.get(), capacity, text, "Ann");
+        checkWritten(out.get(), capacity, base::formatText(out.get(), capacity, text, {"Ann", 1234567}));
+        checkWritten(out.get(), capacity, base::formatText(out.get(), capacity, text, {-5, "x", INT32_MIN}));
+        checkWritten(out.get(), capacity, base::formatText(out.get(), capacity, text, {}));
+        base::formatPositional(out.get(), capacity, text, "Ann", 2);
         checkWritten(out.get(), capacity, capacity > 0 ? static_cast<int32_t>(std::strlen(out.get())) : 0);
-        core::formatPositional(out.get(), capacity, text, 42);
+        base::formatPositional(out.get(), capacity, text, 42, 8);
         checkWritten(out.get(), capacity, capacity > 0 ? static_cast<int32_t>(std::strlen(out.get())) : 0);
     }
 }

@@ -133,8 +133,8 @@ void checkModel(const Model& model) {
 void placeCamera() {
     scene::ViewTransform& view = *scene::engine3D()->viewTransform;
     view.cameraZ.value = 60.0f;
-    scene::Vec3Q15 up = {0, 0, scene::kQ15One};
-    scene::lookAtTarget(view, {scene::floatToQ15(1000.0f), 0, scene::floatToQ15(60.0f)}, up);
+    math::Vec3Q15 up = {0, 0, math::kQ15One};
+    scene::lookAtTarget(view, {math::floatToQ15(1000.0f), 0, math::floatToQ15(60.0f)}, up);
     scene::updateViewMatrix(view);
 }
 
@@ -157,7 +157,7 @@ void loadWantedTextures() {
 // A joint's own transform and an anchor's exist exactly for what the model has.
 void checkJointAccess(scene::JointedModelInstance& instance) {
     const JointedModel& m = *instance.model;
-    scene::Mat4Q15 out{};
+    math::Mat4Q15 out{};
     for (int32_t j = -1; j <= m.jointCount; ++j) {
         const bool has = j >= 0 && scene::rotationTrack(j) < instance.animation()->trackCount;
         FUZZ_CHECK(instance.getJointLocalMatrix(j, out) == has);
@@ -190,6 +190,7 @@ struct Scene {
     std::vector<std::unique_ptr<scene::CarModel>> cars;
     MeshNode flareA{kFlareObjects[0], 0};
     MeshNode flareB{kFlareObjects[1], 0};
+    scene::CarSurroundings surroundings;  // the application object's pools
 };
 
 void placeNodes(const ObjectLibrary& objects, Scene& s) {
@@ -262,10 +263,10 @@ void drawCars(Scene& s, int32_t frame) {
         scene::cullMeshNode(*car);
         const uint32_t lights = frame == 1 ? scene::kCarLightBrake | scene::kCarLightFront : 0;
         scene::drawCarBody(*car, 0, 40.0f + 20.0f * frame, 0.3f * frame - 0.3f, 0, lights);
-        scene::drawCarShadow(*car);
+        scene::drawCarShadow(*car, s.surroundings);
         scene::drawCarLightFlares(*car, s.flareB, s.flareA, lights);
-        scene::updateCarAnchorTrails(*car, 0, 80.0f - 40.0f * frame, 30.0f);
-        scene::updateCarSkidMarks(*car, 0x401, 0, 1, 180);
+        scene::updateCarAnchorTrails(*car, s.surroundings, 0, 80.0f - 40.0f * frame, 30.0f);
+        scene::updateCarSkidMarks(*car, s.surroundings, 0x401, 0, 1, 180);
         if (frame == 1) {
             scene::drawCarBodyMenu(*car, 0);
             int32_t paletteFrame = 9;
@@ -277,12 +278,14 @@ void drawCars(Scene& s, int32_t frame) {
 
 void drawScene(core::GameApp& app, const ObjectLibrary& objects) {
     Scene s;
+    s.surroundings.trailPools = &app.skidMarkPools;
     placeNodes(objects, s);
     placeCars(objects, s);
     loadWantedTextures();
     scene::Engine3D& engine = *scene::engine3D();
     for (int32_t frame = 0; frame < kFrames; ++frame) {
         app.tickTime += kFrameMs;
+        scene::setAnimationTickTime(app.tickTime);
         engine.beginFrame3D();
         drawNodes(s, frame);
         drawCars(s, frame);

@@ -49,15 +49,15 @@ struct Loaded {
 };
 
 Loaded loaded(core::GameApp& app) {
-    return {core::getSettings(), app.scoreClient->userId, app.saveBlockA, app.saveBlockB};
+    return {core::getSettings(), app.scoreClient->userId, app.savedBlocks.saveBlockA, app.savedBlocks.saveBlockB};
 }
 
 // Forgets what the load brought, loads the file again and compares.
 void checkReload(core::GameApp& app, const Loaded& before) {
     core::discardSettings();
     app.scoreClient->userId.fill('?');
-    app.saveBlockA.fill(0xAA);
-    app.saveBlockB.fill(0x55);
+    app.savedBlocks.saveBlockA.fill(0xAA);
+    app.savedBlocks.saveBlockB.fill(0x55);
     FUZZ_CHECK(core::loadGame(app) == core::kSaveOk);
     const Loaded after = loaded(app);
     FUZZ_CHECK(after.settings == before.settings);

@@ -101,7 +101,7 @@ void drawTexts(SpriteBank& b) {
 // Every draw call of the bank, tinted and plain, inside the clip window.
 void drawEverything(core::GameApp& app, SpriteBank& b) {
     checkFrameRects(b);
-    content::setClipRect2D(app.canvas, kClipX0, kClipY0, kClipX1 - kClipX0, kClipY1 - kClipY0);
+    content::setClipRect2D(app.spriteSet.canvas, kClipX0, kClipY0, kClipX1 - kClipX0, kClipY1 - kClipY0);
     fuzz::fillBackBuffer();
     size_t turn = 0;
     const auto place = [&turn] { return kPlaces[turn % std::size(kPlaces)]; };
@@ -120,7 +120,7 @@ void drawEverything(core::GameApp& app, SpriteBank& b) {
     }
     drawTexts(b);
     FUZZ_CHECK(fuzz::backBufferUntouchedOutside(kClipX0, kClipY0, kClipX1, kClipY1));
-    content::setClipRect2D(app.canvas, 0, 0, app.canvas.width, app.canvas.height);
+    content::setClipRect2D(app.spriteSet.canvas, 0, 0, app.spriteSet.canvas.width, app.spriteSet.canvas.height);
 }
 
 // A bank that did not load draws nothing, has no rectangles and measures
@@ -202,11 +202,11 @@ std::array<bool, kSpriteBankCount> readEachEntry(core::GameApp& app, const conte
 void checkTable(const core::GameApp& app, int32_t result, const std::array<bool, kSpriteBankCount>& loads) {
     const content::TextureLibrary2& lib = *content::textureLibrary2();
     const std::array<bool, kSpriteBankCount> kept =
-        fuzz::entriesKept(app.spriteBankNeeded, loads, result == content::kBanksOk);
+        fuzz::entriesKept(app.spriteSet.spriteBankNeeded, loads, result == content::kBanksOk);
     for (int32_t i = 0; i < kSpriteBankCount; ++i) {
-        const SpriteBank* held = app.spriteBanks->banks[i];
+        const SpriteBank* held = app.spriteSet.spriteBanks->banks[i];
         FUZZ_CHECK((held != nullptr) == kept[i]);
-        FUZZ_CHECK(content::loadedBank(app, i) == held);
+        FUZZ_CHECK(content::loadedBank(app.spriteSet, i) == held);
         if (held != nullptr) {
             checkLoaded(*held);
         }
@@ -226,13 +226,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     content::TextureLibrary2& lib = *content::textureLibrary2();
     FUZZ_CHECK(content::loadTextureLibrary2(lib, content::kTextureSet2File) == content::kTextures2Ok);
 
-    app.spriteBankNeeded.fill(1);
-    const int32_t result = content::loadSprites2Banks(app);
+    app.spriteSet.spriteBankNeeded.fill(1);
+    const int32_t result = content::loadSprites2Banks(app.spriteSet);
     auto index = std::make_unique<content::PackOffsetTable>();
     if (!fuzz::readEntryIndex(content::kSpriteBanksFile, kSpriteBankCount, *index)) {
         FUZZ_CHECK(result == content::kBanksBadPack);
-        FUZZ_CHECK(!app.spriteBanks || std::all_of(app.spriteBanks->banks.begin(), app.spriteBanks->banks.end(),
-                                                   [](const SpriteBank* b) { return b == nullptr; }));
+        FUZZ_CHECK(!app.spriteSet.spriteBanks ||
+                   std::all_of(app.spriteSet.spriteBanks->banks.begin(), app.spriteSet.spriteBanks->banks.end(),
+                               [](const SpriteBank* b) { return b == nullptr; }));
         return 0;
     }
     const std::array<bool, kSpriteBankCount> loads = readEachEntry(app, *index);
@@ -244,15 +245,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // rest stay as they were, and a bank that failed is tried again and
     // fails again.
     std::array<const SpriteBank*, kSpriteBankCount> before{};
-    std::copy(app.spriteBanks->banks.begin(), app.spriteBanks->banks.end(), before.begin());
+    std::copy(app.spriteSet.spriteBanks->banks.begin(), app.spriteSet.spriteBanks->banks.end(), before.begin());
     for (int32_t i = 0; i < kSpriteBankCount; i += 2) {
-        app.spriteBankNeeded[i] = 0;
+        app.spriteSet.spriteBankNeeded[i] = 0;
     }
-    const int32_t again = content::loadSprites2Banks(app);
+    const int32_t again = content::loadSprites2Banks(app.spriteSet);
     FUZZ_CHECK(again == (fuzz::oddEntriesLoad(loads) ? content::kBanksOk : content::kBanksBadBank));
     checkTable(app, again, loads);
     for (int32_t i = 1; i < kSpriteBankCount; i += 2) {
-        FUZZ_CHECK(before[i] == nullptr || app.spriteBanks->banks[i] == before[i]);
+        FUZZ_CHECK(before[i] == nullptr || app.spriteSet.spriteBanks->banks[i] == before[i]);
     }
     return 0;
 }

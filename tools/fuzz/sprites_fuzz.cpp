@@ -96,7 +96,7 @@ void drawEverything(core::GameApp& app, Sprite& s) {
     }
     FUZZ_CHECK(fuzz::backBufferUntouchedOutside(kClipX0, kClipY0, kClipX1, kClipY1));
 
-    content::setClipRect2D(app.canvas, kClipX0, kClipY0, kClipX1 - kClipX0, kClipY1 - kClipY0);
+    content::setClipRect2D(app.spriteSet.canvas, kClipX0, kClipY0, kClipX1 - kClipX0, kClipY1 - kClipY0);
     for (int32_t f = 0; f < std::min(s.frameCount, kMaxFramesDrawn); f += 3) {
         for (int32_t j = 0; j < std::min<int32_t>(s.frameModuleCounts[f], kMaxRecordsDrawn); ++j, ++turn) {
             content::drawSpriteFrame(s, f, j, place()[0], place()[1], flags());
@@ -115,7 +115,7 @@ void drawEverything(core::GameApp& app, Sprite& s) {
         FUZZ_CHECK(table[0] >= 0);
         content::drawSpriteWrappedText(s, text, table, 230, 100, content::kAnchorRight | content::kAnchorCentreY);
     }
-    content::setClipRect2D(app.canvas, 0, 0, app.canvas.width, app.canvas.height);
+    content::setClipRect2D(app.spriteSet.canvas, 0, 0, app.spriteSet.canvas.width, app.spriteSet.canvas.height);
 }
 
 // A sprite that did not load draws nothing, whatever it was given.
@@ -143,7 +143,7 @@ std::array<bool, kSpriteCount> readEachEntry(core::GameApp& app, const content::
     FUZZ_CHECK(ps != nullptr);
     for (int32_t i = 0; i < kSpriteCount; ++i) {
         auto sprite = std::make_unique<Sprite>();
-        content::initSprite(*sprite, &app.canvas, app.spriteBlitState.get());
+        content::initSprite(*sprite, &app.spriteSet.canvas, app.spriteSet.spriteBlitState.get());
         const int32_t result = content::seekPack(*ps, index.offset[i]) == content::kPackOk
                                    ? content::loadSprite(*sprite, *ps, i)
                                    : content::kSpriteBadModules;
@@ -171,11 +171,11 @@ std::array<bool, kSpriteCount> readEachEntry(core::GameApp& app, const content::
 // whole and is exactly what the need bytes and the entries allow.
 void checkTable(const core::GameApp& app, int32_t result, const std::array<bool, kSpriteCount>& loads) {
     const std::array<bool, kSpriteCount> kept =
-        fuzz::entriesKept(app.spriteNeeded, loads, result == content::kSpritesOk);
+        fuzz::entriesKept(app.spriteSet.spriteNeeded, loads, result == content::kSpritesOk);
     for (int32_t i = 0; i < kSpriteCount; ++i) {
-        const Sprite* held = app.sprites->sprites[i];
+        const Sprite* held = app.spriteSet.sprites->sprites[i];
         FUZZ_CHECK((held != nullptr) == kept[i]);
-        FUZZ_CHECK(content::loadedSprite(app, i) == held);
+        FUZZ_CHECK(content::loadedSprite(app.spriteSet, i) == held);
         if (held != nullptr) {
             checkLoaded(*held);
         }
@@ -191,13 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::AppScope scope(fuzz::Screen::kCanvas);
     core::GameApp& app = scope.app();
 
-    app.spriteNeeded.fill(1);
-    const int32_t result = content::loadSpriteBanks(app);
+    app.spriteSet.spriteNeeded.fill(1);
+    const int32_t result = content::loadSpriteBanks(app.spriteSet);
     auto index = std::make_unique<content::PackOffsetTable>();
     if (!fuzz::readEntryIndex(content::kSpritesFile, kSpriteCount, *index)) {
         FUZZ_CHECK(result == content::kSpritesBadPack);
-        FUZZ_CHECK(!app.sprites || std::all_of(app.sprites->sprites.begin(), app.sprites->sprites.end(),
-                                               [](const Sprite* s) { return s == nullptr; }));
+        FUZZ_CHECK(!app.spriteSet.sprites ||
+                   std::all_of(app.spriteSet.sprites->sprites.begin(), app.spriteSet.sprites->sprites.end(),
+                               [](const Sprite* s) { return s == nullptr; }));
         return 0;
     }
     const std::array<bool, kSpriteCount> loads = readEachEntry(app, *index);
@@ -208,15 +209,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every other sprite no longer needed: those go, the rest stay as they
     // were, and a sprite that failed is tried again and fails again.
     std::array<const Sprite*, kSpriteCount> before{};
-    std::copy(app.sprites->sprites.begin(), app.sprites->sprites.end(), before.begin());
+    std::copy(app.spriteSet.sprites->sprites.begin(), app.spriteSet.sprites->sprites.end(), before.begin());
     for (int32_t i = 0; i < kSpriteCount; i += 2) {
-        app.spriteNeeded[i] = 0;
+        app.spriteSet.spriteNeeded[i] = 0;
     }
-    const int32_t again = content::loadSpriteBanks(app);
+    const int32_t again = content::loadSpriteBanks(app.spriteSet);
     FUZZ_CHECK(again == (fuzz::oddEntriesLoad(loads) ? content::kSpritesOk : content::kSpritesBadSprite));
     checkTable(app, again, loads);
     for (int32_t i = 1; i < kSpriteCount; i += 2) {
-        FUZZ_CHECK(before[i] == nullptr || app.sprites->sprites[i] == before[i]);
+        FUZZ_CHECK(before[i] == nullptr || app.spriteSet.sprites->sprites[i] == before[i]);
     }
     return 0;
 }

@@ -12,15 +12,15 @@
 #include <memory>
 #include <string>
 
+#include "base/text_format.h"
 #include "core/game_app.h"
 #include "core/settings.h"
-#include "core/text_format.h"
 #include "fuzz/format_input.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
-using core::FormatArgument;
+using base::FormatArgument;
 using fuzz::FormatInput;
 
 // The reference room, more than any capacity of the input: a result cut to
@@ -66,19 +66,19 @@ int32_t formatTextWith(const FormatInput& in, char* out, size_t capacity) {
     const char* format = in.format.c_str();
     switch (in.argumentCount) {
         case 0:
-            return core::formatText(out, capacity, format, {});
+            return base::formatText(out, capacity, format, {});
         case 1:
-            return core::formatText(out, capacity, format, {argument(in, 0)});
+            return base::formatText(out, capacity, format, {argument(in, 0)});
         case 2:
-            return core::formatText(out, capacity, format, {argument(in, 0), argument(in, 1)});
+            return base::formatText(out, capacity, format, {argument(in, 0), argument(in, 1)});
         default:
-            return core::formatText(out, capacity, format, {argument(in, 0), argument(in, 1), argument(in, 2)});
+            return base::formatText(out, capacity, format, {argument(in, 0), argument(in, 1), argument(in, 2)});
     }
 }
 
 void checkNumbers(const FormatInput& in) {
     Destination out(in.capacity);
-    char* end = core::formatUnsigned(in.value, out.data(), out.capacity, in.base);
+    char* end = base::formatUnsigned(in.value, out.data(), out.capacity, in.base);
     FUZZ_CHECK(end >= out.data() && end <= out.data() + out.capacity);
     if (in.base < 2 || in.base > 36) {
         FUZZ_CHECK(end == out.data());
@@ -89,7 +89,7 @@ void checkNumbers(const FormatInput& in) {
     }
 
     const int32_t number = in.numbers[0];
-    FUZZ_CHECK(core::formatInteger(number, out.data(), out.capacity) == out.data());
+    FUZZ_CHECK(base::formatInteger(number, out.data(), out.capacity) == out.data());
     if (out.capacity > 0) {
         // A cut integer keeps its sign and its leading digits.
         const std::string full = std::to_string(number);
@@ -98,13 +98,13 @@ void checkNumbers(const FormatInput& in) {
     }
 
     const int64_t money = in.numbers[1];
-    core::formatMoney(in.numbers[1], out.data(), out.capacity);
+    base::formatMoney(in.numbers[1], out.data(), out.capacity);
     checkCut(out, (money < 0 ? "-$" : "$") + std::to_string(money < 0 ? -money : money));
 
     char time[32];
     std::snprintf(time, sizeof time, "%02" PRIu32 ":%02" PRIu32 ".%02" PRIu32, (in.value / 60000) % 100,
                   (in.value / 1000) % 60, (in.value % 1000) / 10);
-    FUZZ_CHECK(core::formatRaceTime(in.value, out.data(), out.capacity) == out.data());
+    FUZZ_CHECK(base::formatRaceTime(in.value, out.data(), out.capacity) == out.data());
     checkCut(out, time);
 
     const auto& d = in.dateDigits;
@@ -114,7 +114,7 @@ void checkNumbers(const FormatInput& in) {
     const std::string rest =
         dayFirst ? std::to_string(d[2]) + std::to_string(d[3]) : std::to_string(d[0]) + std::to_string(d[1]);
     const std::string expected = date + (in.language == 2 ? "." : "/") + rest;
-    const int32_t written = core::formatDate(d[0], d[1], d[2], d[3], out.data(), out.capacity);
+    const int32_t written = base::formatDate(d[0], d[1], d[2], d[3], in.language, out.data(), out.capacity);
     checkCut(out, expected);
     FUZZ_CHECK(out.capacity == 0 ? written == 0 : static_cast<size_t>(written) == std::strlen(out.data()));
 }
@@ -133,9 +133,9 @@ void checkFormats(const FormatInput& in) {
     checkCut(out, room.data());
     FUZZ_CHECK(out.capacity == 0 ? cut == 0 : static_cast<size_t>(cut) == std::strlen(out.data()));
 
-    core::formatPositional(room.data(), room.capacity, in.format.c_str(), argument(in, 0));
+    base::formatPositional(room.data(), room.capacity, in.format.c_str(), argument(in, 0), in.orientationMode);
     FUZZ_CHECK(std::strlen(room.data()) < room.capacity);
-    core::formatPositional(out.data(), out.capacity, in.format.c_str(), argument(in, 0));
+    base::formatPositional(out.data(), out.capacity, in.format.c_str(), argument(in, 0), in.orientationMode);
     checkCut(out, room.data());
 }
 
@@ -144,13 +144,7 @@ void checkFormats(const FormatInput& in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::beginRun();
     const FormatInput in = fuzz::readFormatInput(data, size);
-    core::getSettings().language = in.language;
-    core::GameApp* app = in.orientationMode != 0 ? core::startGameApp() : nullptr;
-    if (app != nullptr) {
-        app->orientationMode = in.orientationMode;
-    }
     checkNumbers(in);
     checkFormats(in);
-    core::abandonGameApp();
     return 0;
 }

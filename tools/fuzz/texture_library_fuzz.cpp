@@ -74,7 +74,7 @@ void drawQuad(int32_t place) {
     static constexpr int32_t kCoordinates[] = {0, 0, 65536, 0, 65536, 65536, 0, 65536};
     static constexpr uint16_t kIndices[] = {0, 1, 2, 0, 2, 3};
     scene::Engine3D& engine = *scene::engine3D();
-    scene::Mat4Q15 m = scene::kIdentityQ15;
+    math::Mat4Q15 m = math::kIdentityQ15;
     m[3] = (place % 8 - 4) * (40 << 15);
     m[7] = (place / 8 % 3 - 1) * (40 << 15);
     m[11] = -300 << 15;

@@ -88,10 +88,10 @@ void checkLookUps(const TextureLibrary2& lib) {
 // The demo banks drawn from the textures: the blitter reads only what the
 // texture objects hold, and only inside the clip window.
 void drawBanks(core::GameApp& app) {
-    content::setClipRect2D(app.canvas, kClipX0, kClipY0, kClipX1 - kClipX0, kClipY1 - kClipY0);
+    content::setClipRect2D(app.spriteSet.canvas, kClipX0, kClipY0, kClipX1 - kClipX0, kClipY1 - kClipY0);
     fuzz::fillBackBuffer();
     for (int32_t i = 0; i < content::kSpriteBankCount; ++i) {
-        const content::SpriteBank* bank = content::loadedBank(app, i);
+        const content::SpriteBank* bank = content::loadedBank(app.spriteSet, i);
         FUZZ_CHECK(bank != nullptr);
         for (int32_t f = 0; f < std::min(bank->frameCount, kMaxFramesDrawn); ++f) {
             content::drawBankFrame(*bank, f, kClipX0 - 7 + 11 * f, kClipY0 - 5 + 9 * f, static_cast<uint32_t>(f));
@@ -101,7 +101,7 @@ void drawBanks(core::GameApp& app) {
         }
     }
     FUZZ_CHECK(fuzz::backBufferUntouchedOutside(kClipX0, kClipY0, kClipX1, kClipY1));
-    content::setClipRect2D(app.canvas, 0, 0, app.canvas.width, app.canvas.height);
+    content::setClipRect2D(app.spriteSet.canvas, 0, 0, app.spriteSet.canvas.width, app.spriteSet.canvas.height);
 }
 
 }  // namespace
@@ -141,14 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The demo banks, drawn from them.
-    app.spriteBankNeeded.fill(1);
-    FUZZ_CHECK(content::loadSprites2Banks(app) == content::kBanksOk);
+    app.spriteSet.spriteBankNeeded.fill(1);
+    FUZZ_CHECK(content::loadSprites2Banks(app.spriteSet) == content::kBanksOk);
     drawBanks(app);
 
     // Every bank gone: every texture goes back to the default record, and
     // every name and chunk back to the renderer.
-    app.spriteBankNeeded.fill(0);
-    FUZZ_CHECK(content::loadSprites2Banks(app) == content::kBanksOk);
+    app.spriteSet.spriteBankNeeded.fill(0);
+    FUZZ_CHECK(content::loadSprites2Banks(app.spriteSet) == content::kBanksOk);
     for (int32_t i = 0; i < content::kTextureSet2Textures; ++i) {
         FUZZ_CHECK((lib.wanted[i] & 1) == 0);
     }
@@ -156,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fuzz::textureNamesInUse() == namesBefore && fuzz::texturePoolEmpty());
 
     // Read again over a library in use: the old one is released first.
-    app.spriteBankNeeded.fill(1);
-    FUZZ_CHECK(content::loadSprites2Banks(app) == content::kBanksOk);
+    app.spriteSet.spriteBankNeeded.fill(1);
+    FUZZ_CHECK(content::loadSprites2Banks(app.spriteSet) == content::kBanksOk);
     FUZZ_CHECK(content::loadTextureLibrary2(lib, content::kTextureSet2File) == content::kTextures2Ok);
     FUZZ_CHECK(fuzz::textureNamesInUse() == namesBefore && fuzz::texturePoolEmpty());
     return 0;

@@ -1,10 +1,10 @@
 #pragma once
-// The game-screen size as the display keeps it (400 by 240, or 240 by 400 in
+// The frame size the context was bound with (400 by 240, or 240 by 400 in
 // the portrait layout): the bounds that projection clamps to.
 
 #include <cstdint>
 
-#include "core/display.h"
+#include "render/render_context.h"
 
 namespace render {
 
@@ -13,9 +13,8 @@ struct ScreenSize {
     int32_t height;
 };
 
-inline ScreenSize gameScreenSize() {
-    const core::Display& d = core::display();
-    return {d.gameWidth, d.gameHeight};
+inline ScreenSize gameScreenSize(const RenderContext& context) {
+    return {context.frameWidth, context.frameHeight};
 }
 
 }  // namespace render

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "math/tables.h"
 #include "render/raster_state.h"
 #include "render/render_context.h"
-#include "scene/engine3d.h"
 
 namespace render::span {
 
@@ -62,21 +62,21 @@ inline bool runBounds(const RenderContext& c, const SpanRecord& s, const uint32_
     run.count = end - first;
     run.skip = first - x0;
     // bounded: a run longer than the table is stepped as its last entry.
-    run.scale = reciprocal[std::min(n, scene::kReciprocalEntries - 1)] >> 15;
+    run.scale = reciprocal[std::min(n, math::kReciprocalEntries - 1)] >> 15;
     return true;
 }
 
 // The step of a value across a run: the product formed in 64 bits, shifted
 // arithmetically, cut to 32 bits.
 inline uint32_t step64(int32_t left, int32_t right, uint32_t scale) {
-    const int32_t delta = scene::wrapSub(right, left);
+    const int32_t delta = math::wrapSub(right, left);
     return static_cast<uint32_t>(static_cast<int32_t>((static_cast<int64_t>(delta) * scale) >> 15));
 }
 
 // kept: the affine depth step is a 32-bit product that wraps when the depth
 // changes by 65536 or more a pixel; done unsigned so the wrap is defined.
 inline uint32_t stepAffineDepth(int32_t left, int32_t right, uint32_t scale) {
-    const uint32_t product = static_cast<uint32_t>(scene::wrapSub(right, left)) * scale;
+    const uint32_t product = static_cast<uint32_t>(math::wrapSub(right, left)) * scale;
     return static_cast<uint32_t>(static_cast<int32_t>(product) >> 15);
 }
 
@@ -99,8 +99,8 @@ struct AffineFetch {
         const int32_t uL = s.uLeft >> 7, vL = s.vLeft >> 7;
         u = static_cast<uint32_t>(uL) << 24;
         v = static_cast<uint32_t>(vL) << 24;
-        du = (static_cast<uint32_t>(scene::wrapSub(s.uRight >> 7, uL)) * run.scale) << 9;
-        dv = (static_cast<uint32_t>(scene::wrapSub(s.vRight >> 7, vL)) * run.scale) << 9;
+        du = (static_cast<uint32_t>(math::wrapSub(s.uRight >> 7, uL)) * run.scale) << 9;
+        dv = (static_cast<uint32_t>(math::wrapSub(s.vRight >> 7, vL)) * run.scale) << 9;
         shiftU = 32 - t.log2Width;
         shiftV = 32 - t.log2Height;
         const auto skipped = static_cast<uint32_t>(run.skip);
@@ -151,7 +151,7 @@ struct PerspectiveFetch {
     uint8_t texel() const {
         // bounded: z >> 7 stays in the table for corners at or beyond the
         // near plane; nearer ones are held to its last entry.
-        const uint32_t k = std::min(z >> 7, static_cast<uint32_t>(scene::kReciprocalEntries - 1));
+        const uint32_t k = std::min(z >> 7, static_cast<uint32_t>(math::kReciprocalEntries - 1));
         const int64_t w = reciprocal[k] >> 7;
         // (uz * w) >> 15 is u; (u >> (15 - log2 size)) is the same bits as
         // one shift of the product by 30 - log2 size.

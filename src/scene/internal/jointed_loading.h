@@ -11,10 +11,10 @@
 namespace scene {
 
 // Records of the loaders, each one constructed, in a cleared array from the
-// hooks; null for none. They go back through core::freeArray.
+// hooks; null for none. They go back through base::freeArray.
 template <typename T>
 T* allocRecords(uint64_t n) {
-    T* records = core::allocArray<T>(n);
+    T* records = base::allocArray<T>(n);
     if (records != nullptr) {
         for (uint64_t i = 0; i < n; ++i) {
             new (&records[i]) T();
