@@ -154,6 +154,14 @@ void destroyRenderContext(RenderContext* c) {
     delete static_cast<ContextWithStages*>(c);
 }
 
+void resetRenderer() {
+    if (RenderContext* c = renderContext()) {
+        releaseFrameBuffers(*c);
+        destroyRenderContext(c);
+    }
+    releaseTexturePool();
+}
+
 BufferSurface::~BufferSurface() {
     if (ownsPixels) {
         base::hookFree(pixels);

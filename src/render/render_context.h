@@ -115,5 +115,8 @@ int32_t releaseFrameBuffers(RenderContext& context);
 void releaseRenderArrays(RenderContext& context);
 // releaseRenderArrays, then the context itself; clears renderContext().
 void destroyRenderContext(RenderContext* context);
+// No context and no texture pool: the renderer's program-wide records back
+// to their start, for the tests and fuzz harnesses.
+void resetRenderer();
 
 }  // namespace render
