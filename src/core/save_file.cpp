@@ -9,6 +9,8 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "menus/career.h"
+#include "menus/career_block.h"
+#include "menus/career_rules.h"
 #include "net/score_client.h"
 #include "platform/platform.h"
 
@@ -17,19 +19,6 @@ namespace {
 
 // bounded: a save is a few kilobytes; anything far larger is not ours
 constexpr size_t kMaxSaveBytes = 16u << 20;
-
-// Reads one field into `field` only when it holds an allowed value.
-template <typename T, typename Read, typename Allowed>
-void readChecked(SaveReader& reader, T& field, Read read, Allowed allowed) {
-    T value{};
-    if ((reader.*read)(value) && allowed(value)) {
-        field = value;
-    }
-}
-
-bool isFlag(uint8_t value) {
-    return value <= 1;
-}
 
 bool isVolume(int32_t value) {
     return value >= 0 && value <= 100;
@@ -105,6 +94,14 @@ bool SaveReader::bytes(void* destination, size_t count) {
     return true;
 }
 
+bool SaveReader::skip(size_t count) {
+    if (!take(count)) {
+        return false;
+    }
+    pos += count;
+    return true;
+}
+
 bool SaveReader::u8(uint8_t& value) {
     return bytes(&value, 1);
 }
@@ -118,12 +115,21 @@ bool SaveReader::i8(int8_t& value) {
     return true;
 }
 
-bool SaveReader::i16(int16_t& value) {
+bool SaveReader::u16(uint16_t& value) {
     uint8_t b[2];
     if (!bytes(b, 2)) {
         return false;
     }
-    value = static_cast<int16_t>(b[0] | (b[1] << 8));
+    value = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return true;
+}
+
+bool SaveReader::i16(int16_t& value) {
+    uint16_t u = 0;
+    if (!u16(u)) {
+        return false;
+    }
+    value = static_cast<int16_t>(u);
     return true;
 }
 
@@ -217,7 +223,7 @@ int32_t saveGame(GameApp& app, bool settingsOnly) {
     writer.bytes(app.savedBlocks.saveBlockA.data(), app.savedBlocks.saveBlockA.size());
     writer.bytes(app.savedBlocks.saveBlockB.data(), app.savedBlocks.saveBlockB.size());
     if (ownCareerBlock) {
-        app.career->writeCareerBlock(writer);
+        menus::writeCareerBlock(*app.career, writer);
     } else {
         writer.bytes(keptBlock.data(), keptBlock.size());
     }
@@ -242,8 +248,8 @@ int32_t loadGame(GameApp& app) {
     reader.bytes(app.savedBlocks.saveBlockA.data(), app.savedBlocks.saveBlockA.size());
     reader.bytes(app.savedBlocks.saveBlockB.data(), app.savedBlocks.saveBlockB.size());
     if (app.career) {
-        app.career->readCareerBlock(reader);
-        app.career->dateCareerNotices();
+        menus::readCareerBlock(*app.career, reader);
+        menus::dateCareerNotices(*app.career);
     }
     return kSaveOk;
 }

@@ -11,6 +11,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "menus/career.h"
+#include "menus/career_block.h"
 #include "net/score_client.h"
 #include "packbuild/save_writer.h"
 #include "platform/headless.h"
@@ -352,7 +353,7 @@ TEST_F(SaveFileTest, ASettingsOnlySaveKeepsTheStoredCareerBlock) {
     ASSERT_EQ(core::loadGame(app()), 0);
     core::getSettings().masterVolume = 99;
 
-    app().career.reset(new menus::Career());
+    app().career.reset(new menus::Career(app()));
     ASSERT_EQ(core::saveGame(app(), true), 0);
     Bytes saved = readBytes(savePath());
     ASSERT_EQ(saved.size(), file.size());
@@ -365,9 +366,10 @@ TEST_F(SaveFileTest, ASettingsOnlySaveKeepsTheStoredCareerBlock) {
     ASSERT_EQ(core::saveGame(app(), false), 0);
     saved = readBytes(savePath());
     EXPECT_EQ(Bytes(saved.begin() + core::kSaveHeadSize, saved.end()), career);
-    app().career.reset(new menus::Career());
+    app().career.reset(new menus::Career(app()));
     ASSERT_EQ(core::saveGame(app(), false), 0);
-    EXPECT_EQ(readBytes(savePath()).size(), static_cast<size_t>(core::kSaveHeadSize));
+    const size_t ownBlock = core::kSaveHeadSize + menus::careerBlockSize(0);
+    EXPECT_EQ(readBytes(savePath()).size(), ownBlock);
 
     // A foreign file behind a wrong magic word is no career block.
     file[0] = 0;
@@ -380,7 +382,7 @@ TEST_F(SaveFileTest, AFailedSaveIsReportedAndLeavesTheFolderAsItWas) {
     // A folder where the save file should be: it can be neither read nor replaced.
     std::filesystem::create_directory(savePath());
     EXPECT_EQ(core::saveGame(app(), true), core::kSaveFailed);
-    app().career.reset(new menus::Career());
+    app().career.reset(new menus::Career(app()));
     EXPECT_EQ(core::saveGame(app(), false), core::kSaveFailed);
     EXPECT_EQ(core::resetSaveGame(app()), core::kSaveFailed);
     EXPECT_TRUE(std::filesystem::is_directory(savePath()));
@@ -404,7 +406,7 @@ TEST_F(SaveFileTest, AResetLeavesAFileThatFailsTheMagicTest) {
     menus::trackTable()[0].bestScore = 5;
     menus::trackTable()[6].bestTime = 777;
     ASSERT_EQ(core::saveGame(app(), false), 0);
-    app().career.reset(new menus::Career());
+    app().career.reset(new menus::Career(app()));
     ASSERT_EQ(core::resetSaveGame(app()), 0);
     EXPECT_EQ(core::loadGame(app()), core::kSaveWrongMagic);
     EXPECT_EQ(readBytes(savePath()), Bytes(4, 0));

@@ -6,7 +6,7 @@
 #include "core/input.h"
 #include "core/program.h"
 #include "core/settings.h"
-#include "menus/career.h"
+#include "menus/career_tables.h"
 #include "platform/headless.h"
 
 namespace tools {
@@ -19,7 +19,7 @@ void resetProgramState() {
     content::blitState() = content::BlitState{};
     core::program() = core::ProgramState{};
     core::discardSettings();
-    menus::trackTable() = {};
+    menus::resetCareerTables();
 }
 
 }  // namespace tools

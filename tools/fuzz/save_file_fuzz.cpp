@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeProgramFile(core::kSaveFileName, data, size);
     fuzz::AppScope scope;
     core::GameApp& app = scope.app();
-    app.career.reset(new menus::Career());
+    app.career.reset(new menus::Career(app));
     FUZZ_CHECK(app.career != nullptr);
 
     const bool magic = size >= 4 && (data[0] | (data[1] << 8) | (data[2] << 16) |
