@@ -5,6 +5,7 @@
 
 #include "packbuild/ai_profiles_writer.h"
 #include "packbuild/demo_banks.h"
+#include "packbuild/demo_career.h"
 #include "packbuild/demo_objects.h"
 #include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
@@ -48,6 +49,7 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("textureslib.bar");
     files.emplace_back("textureslib2.bar");
     files.emplace_back("objectslib.bar");
+    files.emplace_back("missionslib.bar");
     return files;
 }
 
@@ -60,7 +62,8 @@ bool writeDemoDataSet(const std::string& folder) {
     }
     if (!writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles())) ||
         !writeFile(folder, "textureslib.bar", writeTextureLibrary(demoTextures())) ||
-        !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects()))) {
+        !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects())) ||
+        !writeFile(folder, "missionslib.bar", writeMissionLibrary(demoCareerLibrary()))) {
         return false;
     }
     if (!demoFontsAvailable()) {
