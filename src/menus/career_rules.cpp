@@ -347,12 +347,12 @@ void startCareerEvent(Career& c, int32_t event, bool go, bool keepTrack) {
         c.introStage = 4;
     }
     int32_t row = trackRowOfEvent(c);
-    const int32_t drawn = randomTrackText(e->trackText, base::uiRandom().next());
-    if (drawn >= 0) {
-        row = trackRowOfId(trackIdOfText(drawn));
+    const bool drawn = e->trackText == kTrackGroupShort || e->trackText == kTrackGroupLong;
+    if (drawn) {
+        row = trackRowOfId(trackIdOfText(randomTrackText(e->trackText, base::uiRandom().next())));
     }
     // bounded: a track that names no row leaves the race's track as it was
-    if (row >= 0 && !(keepTrack && drawn >= 0)) {
+    if (row >= 0 && !(keepTrack && drawn)) {
         setup.raceTrack = trackTable()[row].trackId;
     }
     setup.raceCar[0] = static_cast<uint8_t>(c.currentCar);

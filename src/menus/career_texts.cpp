@@ -115,8 +115,9 @@ const char* eventCarListText(Career& c, int32_t event) {
     std::array<char, sizeof c.careerText> list{};
     for (int32_t i = 0; i < e->allowedCarCount; ++i) {
         const char* name = textOf(kCarNameText + e->allowedCars[i]);
-        base::formatText(c.careerText.data(), c.careerText.size(), i == 0 ? "%s" : "%s, %s", {list.data(), name});
-        list = c.careerText;
+        base::formatText(list.data(), list.size(), i == 0 ? "%s" : "%s, %s",
+                         {i == 0 ? name : c.careerText.data(), name});
+        c.careerText = list;
     }
     return c.careerText.data();
 }
