@@ -6,9 +6,9 @@
 // Events 0 to 2 are the introduction (the first race, the race that starts
 // the career proper, and the qualifier whose completion opens the main
 // line); the 'P' record at index 3 starts the main line and the 'c' record
-// at index 20 is the final event. Between them stand races of several
+// at index 24 is the final event. Between them stand races of several
 // objective types, notices, an offer, an uncounted race and the rounds of a
-// fixed-prize and of a ranked championship.
+// fixed-prize and of a ranked championship, which pace the main line.
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +23,7 @@ namespace packbuild {
 int16_t scriptTextId(int32_t packText);
 
 constexpr int32_t kDemoFirstEvent = 3;
-constexpr int32_t kDemoFinalEvent = 20;
+constexpr int32_t kDemoFinalEvent = 24;
 
 // The demo library's block.
 const ScriptBlockImage& demoCareerLibrary();
