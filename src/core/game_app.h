@@ -81,6 +81,7 @@ struct SavedBlocks {
     std::array<uint8_t, 32> saveBlockA{};
     std::array<uint8_t, 32> saveBlockB{};
     bool savedDataReset = false;
+    bool saveFileUnreadable = false;  // "data.sav" is there but could not be read: no save replaces it
 };
 
 class GameApp : public base::HookAllocated {

@@ -1,5 +1,6 @@
 #include "core/save_file.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -58,6 +59,19 @@ bool storedCareerBlock(const std::string& path, std::vector<uint8_t>& block) {
         block.assign(bytes.begin() + kSaveHeadSize, bytes.end());
     }
     return true;
+}
+
+// A save that did not reach the disk is news for the player whether or not
+// the debug log is on.
+int32_t reportFailedSave(const std::string& path) {
+    std::fprintf(stderr, "Ostravel: the game could not be saved to %s\n", path.c_str());
+    return kSaveFailed;
+}
+
+int32_t refuseSave(const std::string& path) {
+    std::fprintf(stderr, "Ostravel: %s could not be read at the start, so the game is not saved over it\n",
+                 path.c_str());
+    return kSaveFailed;
 }
 
 }  // namespace
@@ -211,11 +225,13 @@ int32_t readSettingsBlock(GameSettings& s, net::ScoreClient* client, SaveReader&
 int32_t saveGame(GameApp& app, bool settingsOnly) {
     app.savedBlocks.savedDataReset = false;
     const std::string path = base::programPath(kSaveFileName);
+    if (app.savedBlocks.saveFileUnreadable) {
+        return refuseSave(path);
+    }
     const bool ownCareerBlock = !settingsOnly && app.career != nullptr;
     std::vector<uint8_t> keptBlock;
     if (!ownCareerBlock && !storedCareerBlock(path, keptBlock)) {
-        base::debugLog("saveGame: cannot read %s to keep its career block\n", path.c_str());
-        return kSaveFailed;
+        return reportFailedSave(path);
     }
     SaveWriter writer;
     writer.u32(kSaveMagic);
@@ -228,15 +244,23 @@ int32_t saveGame(GameApp& app, bool settingsOnly) {
         writer.bytes(keptBlock.data(), keptBlock.size());
     }
     if (!platform::replaceFile(path, writer.data().data(), writer.size())) {
-        base::debugLog("saveGame: cannot write %s\n", path.c_str());
-        return kSaveFailed;
+        return reportFailedSave(path);
     }
     return kSaveOk;
 }
 
 int32_t loadGame(GameApp& app) {
     std::vector<uint8_t> bytes;
-    if (platform::readFile(base::programPath(kSaveFileName), bytes, kMaxSaveBytes) != platform::FileRead::Ok) {
+    const std::string path = base::programPath(kSaveFileName);
+    const platform::FileRead read = platform::readFile(path, bytes, kMaxSaveBytes);
+    // Only a missing file is a first start; one that is there but cannot be
+    // read is the player's, and this run must not replace it.
+    app.savedBlocks.saveFileUnreadable = read == platform::FileRead::Failed;
+    if (read != platform::FileRead::Ok) {
+        if (app.savedBlocks.saveFileUnreadable) {
+            base::debugLog("loadGame: %s cannot be read; it is left as it is and this run saves nothing\n",
+                           path.c_str());
+        }
         return kSaveFailed;
     }
     SaveReader reader(bytes.data(), bytes.size());
@@ -255,9 +279,13 @@ int32_t loadGame(GameApp& app) {
 }
 
 int32_t resetSaveGame(GameApp& app) {
+    const std::string path = base::programPath(kSaveFileName);
+    if (app.savedBlocks.saveFileUnreadable) {
+        return refuseSave(path);
+    }
     const uint8_t cleared[4] = {};
-    if (!platform::replaceFile(base::programPath(kSaveFileName), cleared, sizeof cleared)) {
-        return kSaveFailed;
+    if (!platform::replaceFile(path, cleared, sizeof cleared)) {
+        return reportFailedSave(path);
     }
     resetSettings(getSettings());
     if (app.career) {
