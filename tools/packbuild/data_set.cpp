@@ -7,6 +7,7 @@
 #include "packbuild/demo_banks.h"
 #include "packbuild/demo_career.h"
 #include "packbuild/demo_objects.h"
+#include "packbuild/demo_race_scripts.h"
 #include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
 #include "packbuild/demo_textures.h"
@@ -50,6 +51,7 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("textureslib2.bar");
     files.emplace_back("objectslib.bar");
     files.emplace_back("missionslib.bar");
+    files.emplace_back("scripts.bar");
     return files;
 }
 
@@ -63,7 +65,8 @@ bool writeDemoDataSet(const std::string& folder) {
     if (!writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles())) ||
         !writeFile(folder, "textureslib.bar", writeTextureLibrary(demoTextures())) ||
         !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects())) ||
-        !writeFile(folder, "missionslib.bar", writeMissionLibrary(demoCareerLibrary()))) {
+        !writeFile(folder, "missionslib.bar", writeMissionLibrary(demoCareerLibrary())) ||
+        !writeFile(folder, "scripts.bar", writeDemoRaceScripts())) {
         return false;
     }
     if (!demoFontsAvailable()) {
