@@ -1,7 +1,6 @@
 #include "menus/career_rules.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "base/debug_log.h"
 #include "base/random.h"
@@ -422,7 +421,7 @@ void trackResultTexts(Career& c, int32_t row, int32_t place, TrackResultTexts& t
     TrackInfo& info = trackInfoTable()[row];
     texts.carText = info.rewardCarText;
     texts.trackText = info.rewardTrackText;
-    // kept: -1 stands for no reward; it names no car
+    // bounded: -1 stands for no reward and names no car
     const bool carReward = info.rewardCarText >= kCarNameText && info.rewardCarText < kCarNameText + kCarCount;
     if (info.rewardState == 2) {
         texts.carMessage = kHadAlready;
