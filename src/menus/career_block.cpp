@@ -21,6 +21,9 @@ bool any32(int32_t) {
 bool any16(uint16_t) {
     return true;
 }
+bool isCarsBought(int32_t v) {
+    return v >= 0 && v <= kCarCount;
+}
 
 template <typename T, size_t N>
 void readFlags(core::SaveReader& in, std::array<T, N>& flags, size_t count) {
@@ -65,7 +68,7 @@ void readProgress(Career& c, core::SaveReader& in) {
     core::readChecked(in, c.money, &core::SaveReader::i32, any32);
     core::readChecked(in, c.racesFailed, &core::SaveReader::i32, any32);
     core::readChecked(in, c.racesWon, &core::SaveReader::i32, any32);
-    core::readChecked(in, c.carsBought, &core::SaveReader::i32, [](int32_t v) { return v >= 0 && v <= kCarCount; });
+    core::readChecked(in, c.carsBought, &core::SaveReader::i32, isCarsBought);
     readFlags(in, c.ownedCars, kCopiedOwnedCars);
 }
 
@@ -152,7 +155,7 @@ int32_t readCareerBlock(Career& c, core::SaveReader& in) {
     if (whole) {
         in.skip(start + blockBytes - kCareerBlockTailBytes - in.position());
         readFlags(in, c.ownedCars, c.ownedCars.size());
-        core::readChecked(in, c.carsBought, &core::SaveReader::i32, [](int32_t v) { return v >= 0 && v <= kCarCount; });
+        core::readChecked(in, c.carsBought, &core::SaveReader::i32, isCarsBought);
     }
     return 0;
 }
