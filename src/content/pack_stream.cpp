@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/program_folder.h"
+#include "platform/platform.h"
 
 namespace content {
 namespace {
@@ -71,7 +72,8 @@ RawFile* openRawFile(const char* name) {
         return nullptr;
     }
     const std::string path = base::programPath(name);
-    rf->file = std::fopen(path.c_str(), "rb");
+    // A named pipe or a device in a pack's place would block a plain open.
+    rf->file = platform::openRegularFile(path);
     if (rf->file == nullptr) {
         delete rf;
         return nullptr;

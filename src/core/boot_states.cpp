@@ -32,7 +32,7 @@ constexpr int32_t kCentred = content::kAnchorCentreX | content::kAnchorCentreY;
 }  // namespace
 
 int32_t SplashState::enter() {
-    app.career.reset(new menus::Career());
+    app.career.reset(new menus::Career(app));
     if (app.career) {
         app.career->loadCareer();  // a missing or foreign save simply leaves the defaults
     } else {

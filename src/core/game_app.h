@@ -47,10 +47,12 @@ enum StartupError : int32_t {
 
 // The race the menus chose, read by the race load; it outlives every race.
 struct RaceSetup {
-    std::array<uint8_t, 2> raceCar{0, 0};    // the local player's car, then the other player's
-    std::array<uint8_t, 2> racePaint{0, 0};  // their paints, in the same order
+    std::array<uint8_t, 8> raceCar{};        // the car of each player number 0 to 7; single play uses the first
+    std::array<uint8_t, 2> racePaint{0, 0};  // the paints of the local and the other player
     int32_t raceTrack = 2;
-    int32_t raceMode = 0;
+    int32_t raceMode = 0;  // 0 to 3 the single-race modes, 10 a career event
+    int32_t raceLaps = 0;
+    int32_t opponentCount = 0;
     int32_t raceModeValueA = 7;    // the race mode's first value
     int32_t raceModeValueB = 3;    // and its second
     uint8_t fixedGridSlots = 0;    // leading grid slots whose cars are chosen before the opponents
@@ -79,6 +81,7 @@ struct SavedBlocks {
     std::array<uint8_t, 32> saveBlockA{};
     std::array<uint8_t, 32> saveBlockB{};
     bool savedDataReset = false;
+    bool saveFileUnreadable = false;  // "data.sav" is there but could not be read: no save replaces it
 };
 
 class GameApp : public base::HookAllocated {
@@ -126,7 +129,7 @@ public:
 
     // Progress, the link and the scores.
     std::unique_ptr<menus::Career> career;
-    std::array<int16_t, 32> carUnlocks{};  // one value per car, kept and saved by the career
+    std::array<uint16_t, 32> carUnlocked{};  // car k may be chosen for single races when not 0; saved by the career
     HintProgress hints;
     SavedBlocks savedBlocks;
     std::unique_ptr<net::NetLink> link;

@@ -16,7 +16,7 @@
 #include "core/race_load.h"
 #include "core/sprite_needs.h"
 #include "core/ui_helpers.h"
-#include "menus/career.h"
+#include "menus/career_tables.h"
 #include "race/race_state.h"
 #include "scene/texture_library.h"
 

@@ -11,7 +11,7 @@
 #include "core/game_app.h"
 #include "core/input.h"
 #include "core/ui_helpers.h"
-#include "menus/career.h"
+#include "menus/career_tables.h"
 #include "race/race_session.h"
 
 namespace core {

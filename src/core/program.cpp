@@ -9,7 +9,7 @@
 #include "core/input.h"
 #include "core/render_setup.h"
 #include "core/settings.h"
-#include "menus/career.h"
+#include "menus/career_tables.h"
 #include "scene/engine3d.h"
 
 namespace core {
@@ -105,7 +105,7 @@ void resetApplication() {
     display() = Display{};
     program() = ProgramState{};
     discardSettings();
-    menus::trackTable() = {};
+    menus::resetCareerTables();
 }
 
 uint8_t readAutoOrientation(bool& found) {

@@ -26,7 +26,7 @@ void initModulePaths();
 
 // The application floor's program-wide records back to their start (the
 // window surface, the stylus, the display, the program record, the settings
-// and the track table), for the tests and fuzz harnesses. The application
+// and the career tables), for the tests and fuzz harnesses. The application
 // object is not touched: its owner ends it first.
 void resetApplication();
 

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/sprite_needs.h"
 #include "menus/career.h"
+#include "menus/career_rules.h"
 #include "race/race_session.h"
 #include "race/replay_recorder.h"
 #include "scene/object_library.h"
@@ -189,10 +190,10 @@ int32_t leaveRace(GameApp& app, bool restart, bool replay) {
         app.states.pushState(new BootLoadingState(app, false, false));
         return 0;
     }
-    if (app.career && app.career->stage == 5) {
-        app.career->unlockCareerEvent(2);
+    if (app.career && app.career->introStage == 5) {
+        menus::unlockCareerEvent(*app.career, 2);
         saveGame(app, false);
-        app.career->startCareerEvent(2, 0, 0);
+        menus::startCareerEvent(*app.career, 2, false, false);
     }
     app.states.clearStates();
     app.states.pushState(new LoadingState(app, 1));

@@ -1,5 +1,6 @@
 #include "core/save_file.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "menus/career.h"
+#include "menus/career_block.h"
+#include "menus/career_rules.h"
 #include "net/score_client.h"
 #include "platform/platform.h"
 
@@ -17,19 +20,6 @@ namespace {
 
 // bounded: a save is a few kilobytes; anything far larger is not ours
 constexpr size_t kMaxSaveBytes = 16u << 20;
-
-// Reads one field into `field` only when it holds an allowed value.
-template <typename T, typename Read, typename Allowed>
-void readChecked(SaveReader& reader, T& field, Read read, Allowed allowed) {
-    T value{};
-    if ((reader.*read)(value) && allowed(value)) {
-        field = value;
-    }
-}
-
-bool isFlag(uint8_t value) {
-    return value <= 1;
-}
 
 bool isVolume(int32_t value) {
     return value >= 0 && value <= 100;
@@ -71,6 +61,19 @@ bool storedCareerBlock(const std::string& path, std::vector<uint8_t>& block) {
     return true;
 }
 
+// A save that did not reach the disk is news for the player whether or not
+// the debug log is on.
+int32_t reportFailedSave(const std::string& path) {
+    std::fprintf(stderr, "Ostravel: the game could not be saved to %s\n", path.c_str());
+    return kSaveFailed;
+}
+
+int32_t refuseSave(const std::string& path) {
+    std::fprintf(stderr, "Ostravel: %s could not be read at the start, so the game is not saved over it\n",
+                 path.c_str());
+    return kSaveFailed;
+}
+
 }  // namespace
 
 void SaveWriter::u16(uint16_t value) {
@@ -105,6 +108,14 @@ bool SaveReader::bytes(void* destination, size_t count) {
     return true;
 }
 
+bool SaveReader::skip(size_t count) {
+    if (!take(count)) {
+        return false;
+    }
+    pos += count;
+    return true;
+}
+
 bool SaveReader::u8(uint8_t& value) {
     return bytes(&value, 1);
 }
@@ -118,12 +129,21 @@ bool SaveReader::i8(int8_t& value) {
     return true;
 }
 
-bool SaveReader::i16(int16_t& value) {
+bool SaveReader::u16(uint16_t& value) {
     uint8_t b[2];
     if (!bytes(b, 2)) {
         return false;
     }
-    value = static_cast<int16_t>(b[0] | (b[1] << 8));
+    value = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return true;
+}
+
+bool SaveReader::i16(int16_t& value) {
+    uint16_t u = 0;
+    if (!u16(u)) {
+        return false;
+    }
+    value = static_cast<int16_t>(u);
     return true;
 }
 
@@ -205,11 +225,13 @@ int32_t readSettingsBlock(GameSettings& s, net::ScoreClient* client, SaveReader&
 int32_t saveGame(GameApp& app, bool settingsOnly) {
     app.savedBlocks.savedDataReset = false;
     const std::string path = base::programPath(kSaveFileName);
+    if (app.savedBlocks.saveFileUnreadable) {
+        return refuseSave(path);
+    }
     const bool ownCareerBlock = !settingsOnly && app.career != nullptr;
     std::vector<uint8_t> keptBlock;
     if (!ownCareerBlock && !storedCareerBlock(path, keptBlock)) {
-        base::debugLog("saveGame: cannot read %s to keep its career block\n", path.c_str());
-        return kSaveFailed;
+        return reportFailedSave(path);
     }
     SaveWriter writer;
     writer.u32(kSaveMagic);
@@ -217,20 +239,28 @@ int32_t saveGame(GameApp& app, bool settingsOnly) {
     writer.bytes(app.savedBlocks.saveBlockA.data(), app.savedBlocks.saveBlockA.size());
     writer.bytes(app.savedBlocks.saveBlockB.data(), app.savedBlocks.saveBlockB.size());
     if (ownCareerBlock) {
-        app.career->writeCareerBlock(writer);
+        menus::writeCareerBlock(*app.career, writer);
     } else {
         writer.bytes(keptBlock.data(), keptBlock.size());
     }
     if (!platform::replaceFile(path, writer.data().data(), writer.size())) {
-        base::debugLog("saveGame: cannot write %s\n", path.c_str());
-        return kSaveFailed;
+        return reportFailedSave(path);
     }
     return kSaveOk;
 }
 
 int32_t loadGame(GameApp& app) {
     std::vector<uint8_t> bytes;
-    if (platform::readFile(base::programPath(kSaveFileName), bytes, kMaxSaveBytes) != platform::FileRead::Ok) {
+    const std::string path = base::programPath(kSaveFileName);
+    const platform::FileRead read = platform::readFile(path, bytes, kMaxSaveBytes);
+    // Only a missing file is a first start; one that is there but cannot be
+    // read is the player's, and this run must not replace it.
+    app.savedBlocks.saveFileUnreadable = read == platform::FileRead::Failed;
+    if (read != platform::FileRead::Ok) {
+        if (app.savedBlocks.saveFileUnreadable) {
+            base::debugLog("loadGame: %s cannot be read; it is left as it is and this run saves nothing\n",
+                           path.c_str());
+        }
         return kSaveFailed;
     }
     SaveReader reader(bytes.data(), bytes.size());
@@ -242,16 +272,20 @@ int32_t loadGame(GameApp& app) {
     reader.bytes(app.savedBlocks.saveBlockA.data(), app.savedBlocks.saveBlockA.size());
     reader.bytes(app.savedBlocks.saveBlockB.data(), app.savedBlocks.saveBlockB.size());
     if (app.career) {
-        app.career->readCareerBlock(reader);
-        app.career->dateCareerNotices();
+        menus::readCareerBlock(*app.career, reader);
+        menus::dateCareerNotices(*app.career);
     }
     return kSaveOk;
 }
 
 int32_t resetSaveGame(GameApp& app) {
+    const std::string path = base::programPath(kSaveFileName);
+    if (app.savedBlocks.saveFileUnreadable) {
+        return refuseSave(path);
+    }
     const uint8_t cleared[4] = {};
-    if (!platform::replaceFile(base::programPath(kSaveFileName), cleared, sizeof cleared)) {
-        return kSaveFailed;
+    if (!platform::replaceFile(path, cleared, sizeof cleared)) {
+        return reportFailedSave(path);
     }
     resetSettings(getSettings());
     if (app.career) {

@@ -48,10 +48,14 @@ public:
     bool u8(uint8_t& value);
     bool i8(int8_t& value);
     bool i16(int16_t& value);
+    bool u16(uint16_t& value);
     bool u32(uint32_t& value);
     bool i32(int32_t& value);
     bool bytes(void* destination, size_t count);
+    // Passes over count bytes, as a read that stores nothing.
+    bool skip(size_t count);
     size_t position() const { return pos; }
+    size_t remaining() const { return size - pos; }
 
 private:
     bool take(size_t count);
@@ -60,6 +64,20 @@ private:
     size_t size;
     size_t pos = 0;
 };
+
+// Reads one field into `field` only when the data holds it whole and the
+// value is allowed; either way the reader moves past it.
+template <typename T, typename Allowed>
+void readChecked(SaveReader& reader, T& field, bool (SaveReader::*read)(T&), Allowed allowed) {
+    T value{};
+    if ((reader.*read)(value) && allowed(value)) {
+        field = value;
+    }
+}
+
+inline bool isFlag(uint8_t value) {
+    return value <= 1;
+}
 
 // The settings block with the score client's user identifier (zeros
 // without a client); the bytes written (186).

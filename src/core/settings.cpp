@@ -1,7 +1,7 @@
 #include "core/settings.h"
 
 #include "core/game_app.h"
-#include "menus/career.h"
+#include "menus/career_tables.h"
 #include "net/score_client.h"
 
 namespace core {
@@ -27,8 +27,6 @@ struct AssistPreset {
 constexpr AssistPreset kPresets[] = {
     {{0, 0, 1, 0}, 90, 4}, {{1, 1, 1, 1}, 80, 9}, {{0, 0, 0, 0}, 100, 0}, {{1, 1, 1, 1}, 90, 4}, {{1, 1, 1, 1}, 80, 9},
 };
-
-constexpr int32_t kNoTime = 0x3FFFFFFF;
 
 }  // namespace
 
@@ -66,7 +64,7 @@ int32_t resetSettings(GameSettings& settings) {
     }
     auto& tracks = menus::trackTable();
     for (int32_t i = 0; i < 5; ++i) {
-        tracks[i].bestTime = kNoTime;
+        tracks[i].bestTime = menus::kNoTime;
         tracks[i].bestScore = 0;
     }
     settings.drawTouchButtons = 1;

@@ -1,6 +1,7 @@
 // Whole-file reads and crash-safe replacement of the save file, shared by
 // every backend.
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,16 +35,73 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
+std::string nameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Opens for reading without blocking on a named pipe or a device; -1 unless
+// the path holds a regular file.
+int openRegular(const std::string& path, bool& missing) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT || errno == ENOTDIR;
+        return -1;
+    }
+    struct stat info {};
+    missing = false;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A name that mkstemp makes for `base`: base, a dot, six letters or digits.
+bool isTempOf(const std::string& name, const std::string& base) {
+    if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') {
+        return false;
+    }
+    for (size_t i = base.size() + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A save stopped between making its new file and the rename leaves that
+// file behind; the game is the only one that writes there.
+void removeStaleTemps(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::string base = nameOf(path);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat info {};
+        const std::string full = folder + (folder.back() == '/' ? "" : "/") + name;
+        if (isTempOf(name, base) && lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            unlink(full.c_str());
+        }
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 FileRead readFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes) {
     out.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool missing = false;
+    const int fd = openRegular(path, missing);
     if (fd < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
+        return missing ? FileRead::Missing : FileRead::Failed;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > maxBytes) {
+    if (fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
         close(fd);
         return FileRead::Failed;
     }
@@ -69,7 +127,23 @@ FileRead readFile(const std::string& path, std::vector<uint8_t>& out, size_t max
     return FileRead::Ok;
 }
 
+std::FILE* openRegularFile(const std::string& path) {
+    bool missing = false;
+    const int fd = openRegular(path, missing);
+    if (fd < 0) {
+        return nullptr;
+    }
+    // Reads of a regular file never wait; the flag goes for the stream's sake.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
+}
+
 bool replaceFile(const std::string& path, const void* data, size_t size) {
+    removeStaleTemps(path);
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {

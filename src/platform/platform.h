@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -94,11 +95,18 @@ enum class FileRead : uint8_t {
     Failed,   // it exists but cannot be read, or is larger than asked
 };
 
-// Reads a whole file of at most maxBytes into `out`.
+// Reads a whole file of at most maxBytes into `out`. Anything at the path
+// that is not a regular file (a named pipe, a device, a folder) is Failed,
+// found without waiting on it.
 FileRead readFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes);
+// Opens a regular file for reading ("rb"); null when it is missing, cannot
+// be opened or is not a regular file, which is found without waiting on it.
+std::FILE* openRegularFile(const std::string& path);
 // Replaces the file at `path` with `size` bytes: they are written to a new
-// file beside it, flushed to the disk and renamed into place, so that any
-// failure leaves the old file as it was. False on failure.
+// file beside it ("<path>.XXXXXX"), flushed to the disk and renamed into
+// place, so that any failure leaves the old file as it was. New files left
+// behind by an earlier replacement that never finished are removed first.
+// False on failure.
 bool replaceFile(const std::string& path, const void* data, size_t size);
 
 }  // namespace platform

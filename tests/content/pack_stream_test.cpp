@@ -1,6 +1,7 @@
 #include "content/pack_stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -236,6 +237,16 @@ TEST_F(PackStreamTest, MissingFilesAndNullOrDetachedStreams) {
     content::closePack(ps);
     content::closeRawFileRef(file);
     EXPECT_EQ(file, nullptr);
+}
+
+TEST_F(PackStreamTest, ANamedPipeOrAFolderInAPacksPlaceIsNotOpenedAndNotWaitedFor) {
+    // A pipe that no one writes would block a plain open for ever.
+    ASSERT_EQ(mkfifo(folder.file("pipe.bar").c_str(), 0644), 0);
+    std::filesystem::create_directory(folder.file("folder.bar"));
+    for (const char* name : {"pipe.bar", "folder.bar"}) {
+        EXPECT_EQ(content::openPack(name), nullptr) << name;
+        EXPECT_EQ(content::openRawFile(name), nullptr) << name;
+    }
 }
 
 TEST_F(PackStreamTest, AProgramFolderOfAnyLengthOpens) {

@@ -2,7 +2,9 @@
 // the demo data set and writes what the window shows.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -11,6 +13,9 @@
 #include <string>
 
 #include "core/boot_fixture.h"
+#include "core/save_file.h"
+#include "menus/career_block.h"
+#include "packbuild/demo_career.h"
 #include "support/png_reader.h"
 #include "support/temp_folder.h"
 
@@ -70,6 +75,11 @@ TEST(BootEndToEndTest, TheBootShowsTheLogoTheIntroAndTheLoadingScreenAndEndsOnTh
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
 
+    // The career was built from the demo mission library and saved at exit.
+    const size_t eventCount = packbuild::demoCareerLibrary().sc.size();
+    EXPECT_EQ(testing_support::readBytes(folder.file(core::kSaveFileName)).size(),
+              core::kSaveHeadSize + menus::careerBlockSize(static_cast<int32_t>(eventCount)));
+
     testing_support::RgbImage previous;
     for (const std::string& shot : shots) {
         testing_support::RgbImage image;
@@ -79,6 +89,30 @@ TEST(BootEndToEndTest, TheBootShowsTheLogoTheIntroAndTheLoadingScreenAndEndsOnTh
         EXPECT_GT(testing_support::colourCount(image), 16u) << shot << " is blank";
         EXPECT_NE(image.pixels, previous.pixels) << shot << " shows the screen before it";
         previous = image;
+    }
+}
+
+TEST(BootEndToEndTest, ASaveThatCannotBeReadIsLeftAsItIs) {
+    testing_support::TempFolder folder;
+    std::filesystem::copy(core_testing::demoDataPath(), folder.path());
+    const std::string save = folder.file(core::kSaveFileName);
+    // A named pipe: a plain open would wait for a writer for ever.
+    ASSERT_EQ(mkfifo(save.c_str(), 0644), 0);
+    RunnerResult run = runAutoplay("--dir " + folder.path() + " --ticks 20");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_fifo(save)) << run.output;
+    EXPECT_NE(run.output.find("not saved"), std::string::npos) << run.output;
+
+    if (geteuid() != 0) {  // root may read it anyway
+        std::filesystem::remove(save);
+        const std::vector<uint8_t> bytes = {0x16, 0xA3, 0x33, 0xFE, 1, 2, 3};
+        testing_support::writeBytes(save, bytes);
+        chmod(save.c_str(), 0200);
+        run = runAutoplay("--dir " + folder.path() + " --ticks 20");
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+        chmod(save.c_str(), 0600);
+        EXPECT_EQ(testing_support::readBytes(save), bytes);
     }
 }
 

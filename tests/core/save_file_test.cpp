@@ -1,6 +1,8 @@
 #include "core/save_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "menus/career.h"
+#include "menus/career_block.h"
 #include "net/score_client.h"
 #include "packbuild/save_writer.h"
 #include "platform/headless.h"
@@ -352,7 +355,7 @@ TEST_F(SaveFileTest, ASettingsOnlySaveKeepsTheStoredCareerBlock) {
     ASSERT_EQ(core::loadGame(app()), 0);
     core::getSettings().masterVolume = 99;
 
-    app().career.reset(new menus::Career());
+    app().career.reset(new menus::Career(app()));
     ASSERT_EQ(core::saveGame(app(), true), 0);
     Bytes saved = readBytes(savePath());
     ASSERT_EQ(saved.size(), file.size());
@@ -365,9 +368,10 @@ TEST_F(SaveFileTest, ASettingsOnlySaveKeepsTheStoredCareerBlock) {
     ASSERT_EQ(core::saveGame(app(), false), 0);
     saved = readBytes(savePath());
     EXPECT_EQ(Bytes(saved.begin() + core::kSaveHeadSize, saved.end()), career);
-    app().career.reset(new menus::Career());
+    app().career.reset(new menus::Career(app()));
     ASSERT_EQ(core::saveGame(app(), false), 0);
-    EXPECT_EQ(readBytes(savePath()).size(), static_cast<size_t>(core::kSaveHeadSize));
+    const size_t ownBlock = core::kSaveHeadSize + menus::careerBlockSize(0);
+    EXPECT_EQ(readBytes(savePath()).size(), ownBlock);
 
     // A foreign file behind a wrong magic word is no career block.
     file[0] = 0;
@@ -380,7 +384,7 @@ TEST_F(SaveFileTest, AFailedSaveIsReportedAndLeavesTheFolderAsItWas) {
     // A folder where the save file should be: it can be neither read nor replaced.
     std::filesystem::create_directory(savePath());
     EXPECT_EQ(core::saveGame(app(), true), core::kSaveFailed);
-    app().career.reset(new menus::Career());
+    app().career.reset(new menus::Career(app()));
     EXPECT_EQ(core::saveGame(app(), false), core::kSaveFailed);
     EXPECT_EQ(core::resetSaveGame(app()), core::kSaveFailed);
     EXPECT_TRUE(std::filesystem::is_directory(savePath()));
@@ -404,7 +408,7 @@ TEST_F(SaveFileTest, AResetLeavesAFileThatFailsTheMagicTest) {
     menus::trackTable()[0].bestScore = 5;
     menus::trackTable()[6].bestTime = 777;
     ASSERT_EQ(core::saveGame(app(), false), 0);
-    app().career.reset(new menus::Career());
+    app().career.reset(new menus::Career(app()));
     ASSERT_EQ(core::resetSaveGame(app()), 0);
     EXPECT_EQ(core::loadGame(app()), core::kSaveWrongMagic);
     EXPECT_EQ(readBytes(savePath()), Bytes(4, 0));
@@ -420,6 +424,73 @@ TEST_F(SaveFileTest, AResetLeavesAFileThatFailsTheMagicTest) {
     EXPECT_TRUE(app().scoreClient->playerName.empty());
     EXPECT_STRNE(app().scoreClient->userId.data(), "abcdefghijklmno1234");
     EXPECT_EQ(std::strlen(app().scoreClient->userId.data()) > 15, true);
+}
+
+// What may stand in the save file's place and cannot be read: a named
+// pipe (which a plain open would wait on for ever), a folder, and a file
+// the player may not read. Only a missing file may be replaced.
+TEST_F(SaveFileTest, AnUnreadableSaveIsLeftAloneForTheWholeRun) {
+    struct Unreadable {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool asRootToo;
+    };
+    const Unreadable cases[] = {
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, true},
+        {"a file without read permission",
+         [](const std::string& p) {
+             writeBytes(p, goldenHead());
+             chmod(p.c_str(), 0200);
+         },
+         false},
+    };
+    for (const Unreadable& c : cases) {
+        if (!c.asRootToo && geteuid() == 0) {
+            continue;  // root reads it anyway
+        }
+        std::filesystem::remove_all(savePath());
+        c.make(savePath());
+        const auto type = std::filesystem::status(savePath()).type();
+        app().career.reset(new menus::Career(app()));
+        EXPECT_EQ(app().career->loadCareer(), core::kSaveFailed) << c.what;
+        EXPECT_EQ(core::getSettings().language, core::kNoLanguage) << c.what << ": the defaults stay";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(core::saveGame(app(), false), core::kSaveFailed) << c.what;
+        EXPECT_EQ(core::saveGame(app(), true), core::kSaveFailed) << c.what;
+        EXPECT_EQ(core::resetSaveGame(app()), core::kSaveFailed) << c.what;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos) << c.what;
+        EXPECT_EQ(std::filesystem::status(savePath()).type(), type) << c.what;
+        app().career.reset();
+    }
+}
+
+TEST_F(SaveFileTest, AFailedSaveIsAlwaysReportedOnStderr) {
+    std::filesystem::create_directory(savePath());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(core::saveGame(app(), false), core::kSaveFailed);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
+}
+
+TEST_F(SaveFileTest, NewFilesOfASaveThatNeverFinishedGoAtTheNextSave) {
+    const std::vector<std::string> stale = {"data.sav.AbC123", "data.sav.zzzzzz", "data.sav.000000"};
+    const std::vector<std::string> kept = {"data.sav.keep", "data.sav.ABCDEFG", "data.sav.abc-12", "other.sav.AbC123",
+                                           "data.savXAbC123"};
+    for (const std::string& name : stale) {
+        writeBytes(folder.file(name), {1, 2, 3});
+    }
+    for (const std::string& name : kept) {
+        writeBytes(folder.file(name), {4});
+    }
+    ASSERT_EQ(core::saveGame(app(), true), core::kSaveOk);
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(testing_support::fileExists(folder.file(name))) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(testing_support::fileExists(folder.file(name))) << name;
+    }
+    EXPECT_TRUE(testing_support::fileExists(savePath()));
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
-// "data.sav" as a player's folder may hold it: loaded through the career as
-// the boot loads it, every setting checked against its range, then saved
-// (settings only, then whole) and loaded again, which must give back the
-// same settings and blocks and keep the career block stored behind them.
+// "data.sav" as a player's folder may hold it: loaded through the career of
+// the demo mission library as the boot loads it, every setting and every
+// value of the career that indexes a table checked against its range, then
+// saved (settings only, then whole) and loaded again, which must give back
+// the same settings, blocks and career, and keep the career block stored
+// behind them by a settings-only save.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/game_app.h"
 #include "core/save_file.h"
 #include "core/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "menus/career.h"
+#include "menus/career_block.h"
+#include "menus/career_tables.h"
 #include "net/score_client.h"
+#include "packbuild/demo_career.h"
 
 namespace {
 
@@ -39,6 +45,33 @@ void checkRanges(const GameSettings& s, const core::GameApp& app) {
     FUZZ_CHECK(s.orientationMode == 1 || s.orientationMode == 2 || s.orientationMode == 4);
     const auto& id = app.scoreClient->userId;
     FUZZ_CHECK(std::memchr(id.data(), '\0', id.size()) != nullptr);
+}
+
+void checkCareer(const menus::Career& c) {
+    FUZZ_CHECK(c.eventCount == static_cast<int32_t>(packbuild::demoCareerLibrary().sc.size()));
+    FUZZ_CHECK(c.introStage >= 0 && c.introStage <= 6);
+    FUZZ_CHECK(c.currentEvent >= 0 && c.currentEvent <= c.eventCount);
+    FUZZ_CHECK(c.lastChampionshipEvent >= 0 && c.lastChampionshipEvent < c.eventCount);
+    FUZZ_CHECK(c.month >= 1 && c.month <= 12);
+    FUZZ_CHECK(c.level >= 1 && c.level <= 5);
+    FUZZ_CHECK(c.currentCar >= 0 && c.currentCar < menus::kCarCount);
+    FUZZ_CHECK(c.carsBought >= 0 && c.carsBought <= menus::kCarCount);
+    FUZZ_CHECK(flags(&c.nameSet, 1) && flags(&c.levelUpPending, 1));
+    FUZZ_CHECK(flags(c.ownedCars.data(), c.ownedCars.size()));
+    FUZZ_CHECK(flags(c.championshipAwarded.data(), c.championshipAwarded.size()));
+    FUZZ_CHECK(std::memchr(c.playerName.data(), '\0', 16) != nullptr);
+    for (const menus::TrackInfo& row : menus::trackInfoTable()) {
+        FUZZ_CHECK(row.rewardState <= 2);
+    }
+    for (const menus::TrackRecord& row : menus::trackTable()) {
+        FUZZ_CHECK(row.unlocked == 0 || row.unlocked == 1);
+    }
+}
+
+std::vector<uint8_t> careerBlock(const menus::Career& c) {
+    core::SaveWriter writer;
+    menus::writeCareerBlock(c, writer);
+    return writer.data();
 }
 
 struct Loaded {
@@ -68,17 +101,20 @@ void checkReload(core::GameApp& app, const Loaded& before) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const packbuild::Bytes library = packbuild::writeMissionLibrary(packbuild::demoCareerLibrary());
     fuzz::beginRun();
     fuzz::writeProgramFile(core::kSaveFileName, data, size);
+    fuzz::writeProgramFile("missionslib.bar", library.data(), library.size());
     fuzz::AppScope scope;
     core::GameApp& app = scope.app();
-    app.career.reset(new menus::Career());
+    app.career.reset(new menus::Career(app));
     FUZZ_CHECK(app.career != nullptr);
 
     const bool magic = size >= 4 && (data[0] | (data[1] << 8) | (data[2] << 16) |
                                      (static_cast<uint32_t>(data[3]) << 24)) == core::kSaveMagic;
     FUZZ_CHECK(app.career->loadCareer() == (magic ? core::kSaveOk : core::kSaveWrongMagic));
     checkRanges(core::getSettings(), app);
+    checkCareer(*app.career);
     const Loaded first = loaded(app);
 
     FUZZ_CHECK(core::saveGame(app, true) == core::kSaveOk);
@@ -91,5 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FUZZ_CHECK(core::saveGame(app, false) == core::kSaveOk);
     checkReload(app, first);
+
+    // The career written whole comes back whole into a new career.
+    const std::vector<uint8_t> block = careerBlock(*app.career);
+    const std::vector<uint8_t> whole = fuzz::readProgramFile(core::kSaveFileName);
+    FUZZ_CHECK(whole.size() == head + block.size());
+    FUZZ_CHECK(std::equal(block.begin(), block.end(), whole.begin() + static_cast<ptrdiff_t>(head)));
+    menus::resetCareerTables();
+    app.career.reset(new menus::Career(app));
+    FUZZ_CHECK(app.career->loadCareer() == core::kSaveOk);
+    FUZZ_CHECK(careerBlock(*app.career) == block);
     return 0;
 }

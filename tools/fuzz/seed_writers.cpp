@@ -7,8 +7,10 @@
 #include "content/sprite_bank.h"
 #include "content/texture_library2.h"
 #include "fuzz/format_input.h"
+#include "menus/career_block.h"
 #include "packbuild/ai_profiles_writer.h"
 #include "packbuild/demo_banks.h"
+#include "packbuild/demo_career.h"
 #include "packbuild/demo_cars.h"
 #include "packbuild/demo_objects.h"
 #include "packbuild/demo_sprites.h"
@@ -18,6 +20,7 @@
 #include "packbuild/language_pack_writer.h"
 #include "packbuild/object_library_writer.h"
 #include "packbuild/save_writer.h"
+#include "packbuild/script_block_writer.h"
 #include "packbuild/sprite_bank_writer.h"
 #include "packbuild/sprite_writer.h"
 #include "packbuild/texture_library_writer.h"
@@ -161,9 +164,14 @@ std::vector<Seed> textFormatSeeds() {
 }
 
 std::vector<Seed> saveFileSeeds() {
+    const auto demoEvents = static_cast<int32_t>(packbuild::demoCareerLibrary().sc.size());
     packbuild::SaveImage career;
-    career.careerBlock = filled(40, 11);
+    career.careerBlock = filled(menus::careerBlockSize(demoEvents), 11);
     career.language = 3;
+    packbuild::SaveImage otherLibrary;
+    otherLibrary.careerBlock = filled(menus::careerBlockSize(demoEvents + 3), 1);
+    packbuild::SaveImage shortBlock;
+    shortBlock.careerBlock = filled(40, 11);
     packbuild::SaveImage outOfRange;
     outOfRange.masterVolume = 101;
     outOfRange.musicVolume = -1;
@@ -181,10 +189,37 @@ std::vector<Seed> saveFileSeeds() {
     return {
         {"default", packbuild::writeSaveFile({})},
         {"career_block", packbuild::writeSaveFile(career)},
+        {"career_of_another_library", packbuild::writeSaveFile(otherLibrary)},
+        {"short_career_block", packbuild::writeSaveFile(shortBlock)},
         {"out_of_range", packbuild::writeSaveFile(outOfRange)},
         {"unterminated_user_id", packbuild::writeSaveFile(userId)},
         {"truncated", truncated},
         {"reset", Bytes(4, 0)},
+    };
+}
+
+// Blocks of every section: the demo career, one record of each kind with
+// odd counts, and a block with every section empty.
+std::vector<Seed> scriptBlockSeeds() {
+    packbuild::ScriptBlockImage small;
+    packbuild::ScriptWp wp;
+    wp.kind = 2;
+    wp.shape = 1;
+    wp.position = {-100.0f, 2.5f, 0.0f};
+    wp.extentX = 40.0f;
+    wp.listA = {3};
+    wp.listB = {1, 2, 3};
+    wp.points = {{1, {1.0f, 0.0f, 0.0f}}};
+    small.wp = {wp, wp};
+    small.caValuesPerRecord = 1;
+    small.ca = {{5, -1, {7}}};
+    small.sc = {{'P', 1, 2, 3, {{400, {0, 0, 1, 8, 0, 2}}, {401, {0}}, {418, {1217}}, {402, {254, 2, 9}}}},
+                {'c', 0, 0, 0, {{205, {999}}, {407, {}}}}};
+    small.cs = {{1, 2, {{1, 2, 3, 4}}, {{8, 0x1234, 9, 10, 11, {12}}}, {{1, 2, 3, 4, 5, {}}}}};
+    return {
+        {"demo_career", packbuild::writeScriptBlock(packbuild::demoCareerLibrary())},
+        {"every_section", packbuild::writeScriptBlock(small)},
+        {"empty", packbuild::writeScriptBlock({})},
     };
 }
 
@@ -408,6 +443,7 @@ const std::vector<SeedSet>& seedSets() {
         {"language_pack_fuzz", languagePackSeeds},
         {"text_format_fuzz", textFormatSeeds},
         {"save_file_fuzz", saveFileSeeds},
+        {"script_block_fuzz", scriptBlockSeeds},
         {"ai_profiles_fuzz", aiProfilesSeeds},
         {"sprites_fuzz", spritesSeeds},
         {"sprite_banks_fuzz", spriteBanksSeeds},

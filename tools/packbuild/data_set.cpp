@@ -5,7 +5,9 @@
 
 #include "packbuild/ai_profiles_writer.h"
 #include "packbuild/demo_banks.h"
+#include "packbuild/demo_career.h"
 #include "packbuild/demo_objects.h"
+#include "packbuild/demo_race_scripts.h"
 #include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
 #include "packbuild/demo_textures.h"
@@ -48,6 +50,8 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("textureslib.bar");
     files.emplace_back("textureslib2.bar");
     files.emplace_back("objectslib.bar");
+    files.emplace_back("missionslib.bar");
+    files.emplace_back("scripts.bar");
     return files;
 }
 
@@ -60,7 +64,9 @@ bool writeDemoDataSet(const std::string& folder) {
     }
     if (!writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles())) ||
         !writeFile(folder, "textureslib.bar", writeTextureLibrary(demoTextures())) ||
-        !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects()))) {
+        !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects())) ||
+        !writeFile(folder, "missionslib.bar", writeMissionLibrary(demoCareerLibrary())) ||
+        !writeFile(folder, "scripts.bar", writeDemoRaceScripts())) {
         return false;
     }
     if (!demoFontsAvailable()) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "packbuild/demo_career.h"
+
 namespace packbuild {
 namespace {
 
@@ -425,6 +427,8 @@ std::vector<DemoText> demoTexts() {
         texts.push_back({592 + 2 * k, "Tip"});
         texts.push_back({593 + 2 * k, kTips[k]});
     }
+    const std::vector<DemoText>& career = demoCareerTexts();
+    texts.insert(texts.end(), career.begin(), career.end());
     std::sort(texts.begin(), texts.end(), [](const DemoText& a, const DemoText& b) { return a.id < b.id; });
     for (size_t i = 1; i < texts.size(); ++i) {
         if (texts[i].id == texts[i - 1].id) {
@@ -449,10 +453,15 @@ TextBanks demoTextBanks() {
 }
 
 const std::vector<TextFormat>& demoTextFormats() {
-    static const std::vector<TextFormat> formats = {
-        {422, "s"},  {423, "s"},  {463, "s"}, {531, "s"},  {662, "sdsd"}, {663, "sds"}, {664, "sd"}, {666, "sdd"},
-        {667, "sd"}, {669, "ss"}, {697, "s"}, {2073, "s"}, {2074, "s"},   {2075, "s"},  {2094, "s"}, {2096, "s"},
-    };
+    static const std::vector<TextFormat> formats = [] {
+        std::vector<TextFormat> list = {
+            {422, "s"},  {423, "s"},  {463, "s"}, {531, "s"},  {662, "sdsd"}, {663, "sds"}, {664, "sd"}, {666, "sdd"},
+            {667, "sd"}, {669, "ss"}, {697, "s"}, {2073, "s"}, {2074, "s"},   {2075, "s"},  {2094, "s"}, {2096, "s"},
+        };
+        const std::vector<TextFormat>& career = demoCareerFormats();
+        list.insert(list.end(), career.begin(), career.end());
+        return list;
+    }();
     return formats;
 }
 
