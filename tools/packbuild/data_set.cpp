@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "packbuild/ai_profiles_writer.h"
+#include "packbuild/cars_writer.h"
+#include "packbuild/collisions_writer.h"
 #include "packbuild/demo_banks.h"
 #include "packbuild/demo_objects.h"
 #include "packbuild/demo_sprites.h"
@@ -48,6 +50,8 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("textureslib.bar");
     files.emplace_back("textureslib2.bar");
     files.emplace_back("objectslib.bar");
+    files.emplace_back("collisions.bar");
+    files.emplace_back("Cars.bar");
     return files;
 }
 
@@ -60,7 +64,8 @@ bool writeDemoDataSet(const std::string& folder) {
     }
     if (!writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles())) ||
         !writeFile(folder, "textureslib.bar", writeTextureLibrary(demoTextures())) ||
-        !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects()))) {
+        !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects())) ||
+        !writeFile(folder, "collisions.bar", demoCollisions()) || !writeFile(folder, "Cars.bar", demoCars())) {
         return false;
     }
     if (!demoFontsAvailable()) {
