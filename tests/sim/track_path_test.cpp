@@ -320,4 +320,61 @@ TEST_F(TrackPathTest, MissingFilesAndEntriesAreReported) {
     expectEmpty();
 }
 
+// The entry laid out by hand in the order the file holds it, against the
+// writer's bytes, and the fields the loader takes from it.
+TEST_F(TrackPathTest, TheWriterLaysOutAnEntryAsTheFileDoes) {
+    CollisionEntry entry = sim_testing::handTrack();
+    entry.main.surfaces[5] = {0xFD, 0x77, 0x05};
+    entry.main.surfaces[6] = {0x04, 0x00, 0xFE};
+    Bytes hand = {6, 0, 1, 0};  // version 6, one branch
+    const auto u16 = [&hand](uint32_t v) {
+        hand.push_back(static_cast<uint8_t>(v));
+        hand.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    const auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const auto putRoute = [&](const packbuild::CollisionRoute& r) {
+        for (const packbuild::CollisionSegment& s : r.segments) {
+            for (int16_t v : s) {
+                u16(static_cast<uint16_t>(v));
+            }
+        }
+        for (const std::array<uint8_t, 3>& surface : r.surfaces) {
+            hand.insert(hand.end(), surface.begin(), surface.end());
+        }
+    };
+    u32((kBranchLast + 1) * 9);  // points of all routes
+    u16(kMainSegments * 9);      // points of the main route
+    putRoute(entry.main);
+    u16((kBranchLast - kBranchFirst + 1) * 9);
+    putRoute(entry.branches[0]);
+    u16(4);
+    for (const packbuild::TrackBox& box : entry.objects) {
+        for (const packbuild::TrackPoint& c : box.corners) {
+            u32(static_cast<uint32_t>(c.x));
+            u32(static_cast<uint32_t>(c.y));
+            u32(static_cast<uint32_t>(c.z));
+        }
+        hand.push_back(box.kind);
+    }
+    u32(1);
+    u32(2);
+    EXPECT_EQ(packbuild::writeCollisionEntry(entry), hand);
+    ASSERT_EQ(loadBytes(hand), sim::kTrackOk);
+    EXPECT_EQ(segment(5).surface, -3);
+    EXPECT_EQ(segment(5).aiFlags, 5);
+    EXPECT_EQ(segment(6).surface, 4);
+    EXPECT_EQ(segment(6).aiFlags, -2) << "sign-extended";
+    EXPECT_EQ(segment(kBranchFirst + 1).centre(), sim_testing::handCentre(kBranchFirst + 1));
+    EXPECT_EQ(path.objectKinds[0], 2);
+    EXPECT_EQ(route().gates[0].secondObject, 2);
+    // Before version 5 each segment has one surface byte, which is not read.
+    entry.version = 4;
+    ASSERT_EQ(load(entry), sim::kTrackOk);
+    EXPECT_EQ(segment(5).surface, 0);
+    EXPECT_EQ(segment(6).aiFlags, 0);
+}
+
 }  // namespace
