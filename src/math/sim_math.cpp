@@ -117,6 +117,14 @@ Fixed12 cos4096(SimAngle a) {
     return simSineTable()[static_cast<size_t>(wrapAdd(a, 512) & 2047)] / 4;
 }
 
+SimVec3 subtract(const SimVec3& a, const SimVec3& b) {
+    return {wrapSub(a.x, b.x), wrapSub(a.y, b.y), wrapSub(a.z, b.z)};
+}
+
+uint32_t squaredLength(const SimVec3& v) {
+    return static_cast<uint32_t>(wrapSquareSum(v.x, v.y, v.z));
+}
+
 int32_t tableSqrt(uint32_t s) {
     const SqrtTable& t = sqrtTable();
     if ((s & 0xFFFF0000u) == 0) {
@@ -138,7 +146,7 @@ int32_t planarDistance(const SimVec3& a, const SimVec3& b) {
 }
 
 int32_t vectorLength3(const SimVec3& v) {
-    return tableSqrt(static_cast<uint32_t>(wrapSquareSum(v.x, v.y, v.z)));
+    return tableSqrt(squaredLength(v));
 }
 
 int32_t vectorLength3Safe(const SimVec3& v) {
@@ -170,7 +178,7 @@ int32_t normalize2Safe(int32_t& p, int32_t& q) {
 }
 
 void normalize3(SimVec3& v) {
-    const int32_t length = tableSqrt(static_cast<uint32_t>(wrapSquareSum(v.x, v.y, v.z)));
+    const int32_t length = tableSqrt(squaredLength(v));
     if (length == 0) {
         return;
     }
@@ -204,6 +212,7 @@ SimAngle angleOf(int32_t x, int32_t y) {
         if (y >= 0) {
             return flat ? t : 512 - t;
         }
+        // kept: just below the +x axis is 2048, not 0.
         return flat ? 2048 - t : 1536 + t;
     }
     if (y >= 0) {
@@ -216,6 +225,8 @@ int32_t mapRange(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     if (c == e) {
         return c;
     }
+    // kept: a falling map mirrors its input, so it rounds toward the
+    // smaller output bound.
     if (a > b) {
         std::swap(a, b);
         d = wrapSub(wrapAdd(c, e), d);

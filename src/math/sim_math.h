@@ -49,6 +49,11 @@ const SqrtTable& sqrtTable();
 Fixed12 sin4096(SimAngle a);
 Fixed12 cos4096(SimAngle a);
 
+// a - b per component, wrapping.
+SimVec3 subtract(const SimVec3& a, const SimVec3& b);
+// x^2 + y^2 + z^2, wrapping at 32 bits as the square roots take it.
+uint32_t squaredLength(const SimVec3& v);
+
 // The square root within the table's resolution. The value is taken as
 // unsigned, so a sum of squares that passed 2^31 still reads inside the
 // table.

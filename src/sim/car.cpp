@@ -21,15 +21,6 @@ int32_t twentyBits(int32_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) << 12) >> 12;
 }
 
-uint32_t squaredLength(const SimVec3& v) {
-    return static_cast<uint32_t>(
-        math::wrapAdd(math::wrapAdd(math::wrapMul(v.x, v.x), math::wrapMul(v.y, v.y)), math::wrapMul(v.z, v.z)));
-}
-
-SimVec3 minus(const SimVec3& a, const SimVec3& b) {
-    return {math::wrapSub(a.x, b.x), math::wrapSub(a.y, b.y), math::wrapSub(a.z, b.z)};
-}
-
 void addPush(SimVec3& push, const SimVec3& v, const SimVec3& n) {
     const auto reached = [](int32_t c) { return std::abs(static_cast<int64_t>(c)) >= kPushLimit; };
     if (reached(push.x) || reached(push.y) || reached(push.z)) {
@@ -201,20 +192,20 @@ void setVelocity(Car& car, const SimVec3& v) {
     car.velocity = v;
     car.acceleration = {};
     car.smoothedAcceleration = {};
-    car.speed = math::tableSqrt(squaredLength(v));
-    car.previousPosition = minus(car.position, v);
+    car.speed = math::tableSqrt(math::squaredLength(v));
+    car.previousPosition = math::subtract(car.position, v);
 }
 
 void updateVelocity(Car& car) {
-    const SimVec3 d = minus(car.position, car.previousPosition);
-    const SimVec3 change = minus(d, car.velocity);
+    const SimVec3 d = math::subtract(car.position, car.previousPosition);
+    const SimVec3 change = math::subtract(d, car.velocity);
     car.acceleration = {math::wrapMul(change.x, 15), math::wrapMul(change.y, 15), math::wrapMul(change.z, 15)};
     const auto smooth = [](int32_t a, int32_t old) { return math::wrapAdd(a, math::wrapMul(old, 7)) / 8; };
     car.smoothedAcceleration = {smooth(car.acceleration.x, car.smoothedAcceleration.x),
                                 smooth(car.acceleration.y, car.smoothedAcceleration.y),
                                 smooth(car.acceleration.z, car.smoothedAcceleration.z)};
     car.velocity = d;
-    car.speed = math::tableSqrt(squaredLength(d));
+    car.speed = math::tableSqrt(math::squaredLength(d));
     car.previousPosition = car.position;
 }
 

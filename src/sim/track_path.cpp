@@ -17,15 +17,6 @@ int32_t halfOf(int32_t a, int32_t b) {
     return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
 }
 
-SimVec3 difference(const SimVec3& a, const SimVec3& b) {
-    return {math::wrapSub(a.x, b.x), math::wrapSub(a.y, b.y), math::wrapSub(a.z, b.z)};
-}
-
-uint32_t squaredLength(const SimVec3& v) {
-    return static_cast<uint32_t>(
-        math::wrapAdd(math::wrapAdd(math::wrapMul(v.x, v.x), math::wrapMul(v.y, v.y)), math::wrapMul(v.z, v.z)));
-}
-
 // v scaled to 4096 over its length, when it has one.
 void scaleToUnit(SimVec3& v, int32_t length) {
     if (length == 0) {
@@ -150,10 +141,10 @@ void initTrackObjectBox(TrackObject& box, const SimVec3& c0, const SimVec3& c1, 
     };
     const SimVec3 centre = {quarter(c0.x, c1.x, c2.x, c3.x), quarter(c0.y, c1.y, c2.y, c3.y),
                             quarter(c0.z, c1.z, c2.z, c3.z)};
-    SimVec3 u = difference({halfOf(c0.x, c1.x), halfOf(c0.y, c1.y), halfOf(c0.z, c1.z)}, centre);
-    SimVec3 w = difference({halfOf(c0.x, c2.x), halfOf(c0.y, c2.y), halfOf(c0.z, c2.z)}, centre);
-    const int32_t lengthU = math::tableSqrt(squaredLength(u));
-    const int32_t lengthW = math::tableSqrt(squaredLength(w));
+    SimVec3 u = math::subtract({halfOf(c0.x, c1.x), halfOf(c0.y, c1.y), halfOf(c0.z, c1.z)}, centre);
+    SimVec3 w = math::subtract({halfOf(c0.x, c2.x), halfOf(c0.y, c2.y), halfOf(c0.z, c2.z)}, centre);
+    const int32_t lengthU = math::tableSqrt(math::squaredLength(u));
+    const int32_t lengthW = math::tableSqrt(math::squaredLength(w));
     scaleToUnit(u, lengthU);
     scaleToUnit(w, lengthW);
     initCollisionBox(box, centre, u, w, lengthU, lengthW);

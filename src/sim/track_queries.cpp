@@ -27,7 +27,10 @@ void setIndices(MovingObject& o, const Indices& i) {
     o.nextSegment = i.next;
 }
 
-// False when the walk has taken more steps than the route has segments.
+// Steps the three indices until the point lies between the previous and
+// the current segment's cross lines, testing the sign of the cross product
+// (a side code is never below 0, so a walk on codes would never stop).
+// bounded: false once it has taken more steps than the route has segments.
 bool walk(MovingObject& o, const SimVec3& p) {
     const TrackRoute& route = *o.route;
     for (int32_t steps = 0; steps <= route.segmentCount; ++steps) {
@@ -46,18 +49,11 @@ bool walk(MovingObject& o, const SimVec3& p) {
     return false;
 }
 
-int32_t branchEndingAt(const TrackRoute& route, int32_t last) {
+// The branch whose first (or last) segment is `end`, or -1.
+int32_t branchAt(const TrackRoute& route, int32_t end, bool last) {
     for (int32_t b = 0; b < route.branchCount; ++b) {
-        if (route.branchStarts[b] + route.branchLengths[b] - 1 == last) {
-            return b;
-        }
-    }
-    return -1;
-}
-
-int32_t branchStartingAt(const TrackRoute& route, int32_t first) {
-    for (int32_t b = 0; b < route.branchCount; ++b) {
-        if (route.branchStarts[b] == first) {
+        const int32_t first = route.branchStarts[b];
+        if ((last ? first + route.branchLengths[b] - 1 : first) == end) {
             return b;
         }
     }
@@ -80,14 +76,31 @@ int32_t linkOf(const TrackRoute& route, int32_t i) {
     return route.segments[i].link;
 }
 
+// The first link on segment i and the two after it (ahead), or on the two
+// before it (behind), with how many steps from i it was found.
+struct LinkNear {
+    int32_t link = -1;
+    int32_t steps = 0;
+};
+
+LinkNear linkNear(const TrackRoute& route, int32_t i, bool ahead) {
+    for (int32_t steps = ahead ? 0 : 1; steps <= 2; ++steps) {
+        const int32_t s = steps == 0 ? i : (ahead ? segmentAhead(route, i, steps) : segmentBehind(route, i, steps));
+        if (const int32_t link = linkOf(route, s); link >= 0) {
+            return {link, steps};
+        }
+    }
+    return {};
+}
+
 int32_t wrap32(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
-// Moves p to `margin` inside the edge line from q to s, whose inward
-// normal is (t.z, -t.x) / L for t = s - q, or (-t.z, t.x) / L when flipped;
-// true when it moved. bounded: an edge without length on the ground moves
-// nothing.
+// Moves p along the inward normal of the edge line from q to s until it is
+// kEdgeMargin inside, when it is less; the normal is (t.z, -t.x) / L for
+// t = s - q, or (-t.z, t.x) / L when flipped. True when it moved. bounded:
+// an edge without length on the ground moves nothing.
 bool holdInsideEdge(SimVec3& p, const SimVec3& q, const SimVec3& s, bool flipped) {
     const int64_t tx = static_cast<int64_t>(s.x) - q.x, tz = static_cast<int64_t>(s.z) - q.z;
     const int64_t length = math::tableSqrt(static_cast<uint32_t>(static_cast<uint64_t>(tx * tx + tz * tz)));
@@ -131,47 +144,28 @@ int32_t trackSegmentOfCar(MovingObject& object, const TrackRoute& route, const S
 }
 
 int32_t switchRouteAtJunction(const TrackRoute& route, const SimVec3& point, int32_t i) {
-    const int32_t m = route.mainCount;
-    // A join at or up to two segments ahead.
-    int32_t link = linkOf(route, i), steps = 0;
-    if (link < 0) {
-        link = linkOf(route, segmentAhead(route, i, 1));
-        steps = 1;
+    // A join at or up to two segments ahead, else a fork one or two behind.
+    LinkNear near = linkNear(route, i, true);
+    const bool join = near.link >= 0;
+    if (!join) {
+        near = linkNear(route, i, false);
     }
-    if (link < 0) {
-        link = linkOf(route, segmentAhead(route, i, 2));
-        steps = 2;
-    }
-    if (link >= 0) {
-        const int32_t last = link >= m ? link : linkOf(route, link);
-        const int32_t b = last >= 0 && route.segments[last].branchLast == last ? branchEndingAt(route, last) : -1;
-        if (b < 0) {
-            return i;
-        }
-        const JunctionGate& gate = route.gates[b];
-        return staysOnRoute(route, i, sideOfGateLine(point, gate.exitLine), gate.exitSide)
-                   ? i
-                   : segmentBehind(route, link, steps);
-    }
-    // A fork one or two segments behind.
-    link = linkOf(route, segmentBehind(route, i, 1));
-    steps = 1;
-    if (link < 0) {
-        link = linkOf(route, segmentBehind(route, i, 2));
-        steps = 2;
-    }
-    if (link < 0) {
+    if (near.link < 0) {
         return i;
     }
-    const int32_t first = link >= m ? link : linkOf(route, link);
-    const int32_t b = first >= 0 && route.segments[first].branchFirst == first ? branchStartingAt(route, first) : -1;
+    // The branch's end at this junction, and the gate line across it.
+    const int32_t end = near.link >= route.mainCount ? near.link : linkOf(route, near.link);
+    const TrackSegment* s = end >= 0 ? &route.segments[end] : nullptr;
+    const int32_t b = s != nullptr && (join ? s->branchLast : s->branchFirst) == end ? branchAt(route, end, join) : -1;
     if (b < 0) {
         return i;
     }
     const JunctionGate& gate = route.gates[b];
-    return staysOnRoute(route, i, sideOfGateLine(point, gate.entryLine), gate.entrySide)
-               ? i
-               : segmentAhead(route, link, steps);
+    const int32_t side = sideOfGateLine(point, join ? gate.exitLine : gate.entryLine);
+    if (staysOnRoute(route, i, side, join ? gate.exitSide : gate.entrySide)) {
+        return i;
+    }
+    return join ? segmentBehind(route, near.link, near.steps) : segmentAhead(route, near.link, near.steps);
 }
 
 int32_t findSegmentAt(const TrackPath& path, const SimVec3& point, int32_t hint) {
