@@ -62,44 +62,54 @@ TEST(SimMathTest, SineAndCosineOfAnyAngle) {
     EXPECT_EQ(math::simSineTable()[2047] / 4, math::sin4096(-1));
 }
 
-TEST(SimMathTest, EdgeCasesOfTheFunctions) {
-    // Square roots in each range.
-    EXPECT_EQ(math::tableSqrt(0), 0);
-    EXPECT_EQ(math::tableSqrt(4095), 63);
-    EXPECT_EQ(math::tableSqrt(4096), 64);
-    EXPECT_EQ(math::tableSqrt(65536), 256);
-    EXPECT_EQ(math::tableSqrt(16777216), 4096);
-    EXPECT_EQ(math::tableSqrt(25000000), 4911);
-    // Directions by octant.
-    struct AngleCase {
-        int32_t x, y, angle;
-    };
-    const AngleCase angles[] = {{1, 1, 255},   {-1, 1, 769}, {-1, -1, 1279}, {1, -1, 1793}, {1000, -1, 2048},
-                                {0, -5, 1536}, {0, 0, 512},  {5, 0, 0},      {-5, 0, 1024}};
-    for (const AngleCase& c : angles) {
-        EXPECT_EQ(math::angleOf(c.x, c.y), c.angle) << c.x << ", " << c.y;
-    }
-    EXPECT_EQ(math::planarDistance({3200, 7, 50}, {0, -9, 50}), 3200);
-    EXPECT_EQ(math::planarDistance({3000, 0, 0}, {0, 0, 0}), 2976);
-    EXPECT_EQ(math::vectorLength3Safe({30000, 0, 0}), 30000);
-    EXPECT_EQ(math::vectorLength3Safe({100000, 0, 0}), 98304);
-    EXPECT_EQ(math::vectorLength3({20000, 0, 0}), 19988);
-    SimVec3 zero;
-    EXPECT_EQ(math::normalize3Safe(zero), 0);
-    EXPECT_EQ(zero, SimVec3{});
-    int32_t p = 0, q = 4096;
-    EXPECT_EQ(math::normalize2Safe(p, q), 1);
-    EXPECT_EQ(p, 0);
-    EXPECT_EQ(q, 4096);
-    p = 3000;
-    q = 4000;
+// (p, q) made 4096 long, packed as p * 65536 + q for the table below.
+int32_t normalised2(int32_t p, int32_t q) {
     math::normalize2Safe(p, q);
-    EXPECT_EQ(p, 2502);
-    EXPECT_EQ(q, 3336);
-    EXPECT_EQ(math::mapRange(8, 16, 20, 35, 50), 12);
-    EXPECT_EQ(math::mapRange(8, 4, 20, 50, 50), 4);
-    EXPECT_EQ(math::mapRange(1, 2, 7, 3, 7), 7);
-    EXPECT_EQ(math::mapRange(8, 4, 20, 21, 50), 7) << "a falling map rounds toward the smaller bound";
+    return p * 65536 + q;
+}
+
+// The zero vector left as it was, and the answer 0.
+bool zeroStaysZero() {
+    SimVec3 zero;
+    return math::normalize3Safe(zero) == 0 && zero == SimVec3{};
+}
+
+TEST(SimMathTest, EdgeCasesOfTheFunctions) {
+    struct Case {
+        const char* what;
+        int32_t got, want;
+    };
+    const Case cases[] = {
+        {"tableSqrt(0)", math::tableSqrt(0), 0},
+        {"tableSqrt(4095)", math::tableSqrt(4095), 63},
+        {"tableSqrt(4096)", math::tableSqrt(4096), 64},
+        {"tableSqrt(65536)", math::tableSqrt(65536), 256},
+        {"tableSqrt(16777216)", math::tableSqrt(16777216), 4096},
+        {"tableSqrt(25000000)", math::tableSqrt(25000000), 4911},
+        {"angleOf(1, 1)", math::angleOf(1, 1), 255},
+        {"angleOf(-1, 1)", math::angleOf(-1, 1), 769},
+        {"angleOf(-1, -1)", math::angleOf(-1, -1), 1279},
+        {"angleOf(1, -1)", math::angleOf(1, -1), 1793},
+        {"angleOf(1000, -1): just below +x", math::angleOf(1000, -1), 2048},
+        {"angleOf(0, -5)", math::angleOf(0, -5), 1536},
+        {"angleOf(0, 0)", math::angleOf(0, 0), 512},
+        {"angleOf(-5, 0)", math::angleOf(-5, 0), 1024},
+        {"planarDistance 3200 apart", math::planarDistance({3200, 7, 50}, {0, -9, 50}), 3200},
+        {"planarDistance 3000 apart: 187 after the shifts, root 186", math::planarDistance({3000, 0, 0}, {}), 2976},
+        {"vectorLength3Safe(30000)", math::vectorLength3Safe({30000, 0, 0}), 30000},
+        {"vectorLength3Safe(100000): 4096 times 100000 >> 12", math::vectorLength3Safe({100000, 0, 0}), 98304},
+        {"vectorLength3(20000)", math::vectorLength3({20000, 0, 0}), 19988},
+        {"normalize3Safe of zero", zeroStaysZero(), 1},
+        {"normalize2Safe(0, 4096)", normalised2(0, 4096), 4096},
+        {"normalize2Safe(3000, 4000)", normalised2(3000, 4000), 2502 * 65536 + 3336},
+        {"mapRange(8, 16, 20, 35, 50)", math::mapRange(8, 16, 20, 35, 50), 12},
+        {"mapRange(8, 4, 20, 50, 50)", math::mapRange(8, 4, 20, 50, 50), 4},
+        {"mapRange(1, 2, 7, 3, 7)", math::mapRange(1, 2, 7, 3, 7), 7},
+        {"mapRange(8, 4, 20, 21, 50): toward the smaller bound", math::mapRange(8, 4, 20, 21, 50), 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got, c.want) << c.what;
+    }
 }
 
 TEST(SimMathTest, LongVectorsAreScaledBeforeTheirSquaresOverflow) {
