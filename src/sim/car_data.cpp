@@ -23,15 +23,15 @@ int32_t modelSpeedOf(int32_t kmh) {
     return kmh * 160 / 135;
 }
 
-// A file's steering or gear value against the driving model's divisors.
+// Whether the driving model can divide by what the entry gives: every
+// forward gear's length, the first gear's speed range and the slide limit.
 bool dividesSafely(const CarData& d) {
     for (int32_t i = 1; i < d.gearCount; ++i) {
         if (d.gears[static_cast<size_t>(i)].length == 0) {
             return false;
         }
     }
-    // The first gear's speed range starts at lowSpeed, and the slide limit
-    // divides the slide curve.
+    // The first gear's range is taken from lowSpeed up to its top speed.
     return modelSpeedOf(d.gears[1].topSpeedKmh) != kLowSpeed && d.slideValues[2] != 0;
 }
 
