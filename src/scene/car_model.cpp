@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "math/angles.h"
+#include "math/sim_math.h"
 #include "math/tables.h"
 #include "render/gl_enums.h"
 #include "render/render_context.h"

@@ -9,6 +9,8 @@
 #include "fuzz/format_input.h"
 #include "menus/career_block.h"
 #include "packbuild/ai_profiles_writer.h"
+#include "packbuild/cars_writer.h"
+#include "packbuild/collisions_writer.h"
 #include "packbuild/demo_banks.h"
 #include "packbuild/demo_career.h"
 #include "packbuild/demo_cars.h"
@@ -434,6 +436,39 @@ std::vector<Seed> objectLibrarySeeds() {
     };
 }
 
+// Demo tracks at the newest version, one with a branch, and older forms
+// of one without.
+std::vector<Seed> collisionsSeeds() {
+    using packbuild::CollisionHeader;
+    const packbuild::CollisionEntry plain = packbuild::collisionEntryOf(packbuild::demoTrack(2));
+    packbuild::CollisionEntry unversioned = plain;
+    unversioned.header = CollisionHeader::kUnversioned;
+    packbuild::CollisionEntry objects = plain;
+    objects.header = CollisionHeader::kVersioned;
+    objects.version = 3;
+    packbuild::CollisionEntry shortRoute = plain;
+    shortRoute.main.segments.resize(8);
+    shortRoute.objects.resize(2);
+    return {
+        {"track_2", packbuild::writeCollisionEntry(plain)},
+        {"track_5_branch", packbuild::writeCollisionEntry(packbuild::collisionEntryOf(packbuild::demoTrack(5)))},
+        {"unversioned", packbuild::writeCollisionEntry(unversioned)},
+        {"version_3", packbuild::writeCollisionEntry(objects)},
+        {"short_route", packbuild::writeCollisionEntry(shortRoute)},
+    };
+}
+
+std::vector<Seed> carsSeeds() {
+    packbuild::CarRecord twoGears = packbuild::demoCarRecord(3);
+    twoGears.gears.resize(2);
+    twoGears.hull.resize(1);
+    return {
+        {"car_0", packbuild::writeCarEntry(packbuild::demoCarRecord(0))},
+        {"car_4_eight_gears", packbuild::writeCarEntry(packbuild::demoCarRecord(4))},
+        {"two_gears", packbuild::writeCarEntry(twoGears)},
+    };
+}
+
 }  // namespace
 
 const std::vector<SeedSet>& seedSets() {
@@ -450,6 +485,8 @@ const std::vector<SeedSet>& seedSets() {
         {"texture_set_fuzz", textureSetSeeds},
         {"texture_library_fuzz", textureLibrarySeeds},
         {"object_library_fuzz", objectLibrarySeeds},
+        {"collisions_fuzz", collisionsSeeds},
+        {"cars_fuzz", carsSeeds},
     };
     return sets;
 }

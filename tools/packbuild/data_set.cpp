@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "packbuild/ai_profiles_writer.h"
+#include "packbuild/cars_writer.h"
+#include "packbuild/collisions_writer.h"
 #include "packbuild/demo_banks.h"
 #include "packbuild/demo_career.h"
 #include "packbuild/demo_objects.h"
@@ -52,6 +54,8 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("objectslib.bar");
     files.emplace_back("missionslib.bar");
     files.emplace_back("scripts.bar");
+    files.emplace_back("collisions.bar");
+    files.emplace_back("Cars.bar");
     return files;
 }
 
@@ -66,7 +70,8 @@ bool writeDemoDataSet(const std::string& folder) {
         !writeFile(folder, "textureslib.bar", writeTextureLibrary(demoTextures())) ||
         !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects())) ||
         !writeFile(folder, "missionslib.bar", writeMissionLibrary(demoCareerLibrary())) ||
-        !writeFile(folder, "scripts.bar", writeDemoRaceScripts())) {
+        !writeFile(folder, "scripts.bar", writeDemoRaceScripts()) || !writeFile(folder, "collisions.bar", demoCollisions()) ||
+        !writeFile(folder, "Cars.bar", demoCars())) {
         return false;
     }
     if (!demoFontsAvailable()) {

@@ -50,10 +50,12 @@ CarShape shapeOf(int id) {
             30.0f + static_cast<float>(r % 3) * 2};
 }
 
+constexpr float kBodyBottom = 16;
+
 void addBody(JointedBuilder& b, const CarShape& s, int16_t texture) {
     const float hl = s.length / 2, hw = s.width / 2;
     b.part(kBodyJoint, texture);
-    b.frustum({-hw, -hl, 16}, {hw, hl, s.body}, 4, 30, 10, kPanels, kPanels, kPanels, kPanels);
+    b.frustum({-hw, -hl, kBodyBottom}, {hw, hl, s.body}, 4, 30, 10, kPanels, kPanels, kPanels, kPanels);
     b.frustum({-hw + 10, -hl + s.length * 0.22f, s.body}, {hw - 10, hl - s.length * 0.3f, s.body + s.cabin}, 14, 40, 24,
               kGlass, kPanels, kGlass, kGlass);
     // The number on both doors, just off the panels.
@@ -232,6 +234,11 @@ int demoCarJoints(int id) {
 
 int demoCarAnchors(int id) {
     return demoCarParts(id) >= 18 ? 13 : 9;
+}
+
+DemoCarBody demoCarBody(int id) {
+    const CarShape s = shapeOf(id);
+    return {s.length, s.width, kBodyBottom, s.body};
 }
 
 JointedModelData demoCar(int id) {

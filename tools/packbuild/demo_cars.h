@@ -19,6 +19,16 @@ int demoCarParts(int id);
 int demoCarJoints(int id);
 int demoCarAnchors(int id);
 
+// The body block of car id (1 to 32), which its collision hull follows:
+// length and width, and the heights of its underside and its top.
+struct DemoCarBody {
+    float length = 0;
+    float width = 0;
+    float bottom = 0;
+    float top = 0;
+};
+DemoCarBody demoCarBody(int id);
+
 // Car id 1 to 32.
 JointedModelData demoCar(int id);
 // The animated props by id, ascending.

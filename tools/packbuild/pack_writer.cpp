@@ -64,4 +64,12 @@ Bytes writeIdIndexed(const std::vector<IdEntry>& entries, uint16_t endId) {
     return out;
 }
 
+Bytes writePositionIndexed(const std::vector<Bytes>& entries) {
+    std::vector<IdEntry> indexed;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        indexed.push_back({static_cast<uint16_t>(k), entries[k]});
+    }
+    return writeIdIndexed(indexed);
+}
+
 }  // namespace packbuild

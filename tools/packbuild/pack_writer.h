@@ -30,5 +30,8 @@ struct IdEntry {
 // Index form B: u16 N, N pairs {u32 offset, u16 id} relative to the end of
 // the index, the last pair giving the end (with endId), then the entries.
 Bytes writeIdIndexed(const std::vector<IdEntry>& entries, uint16_t endId = 0xFFFF);
+// Index form B for archives whose readers find entries by position: entry
+// k carries id k.
+Bytes writePositionIndexed(const std::vector<Bytes>& entries);
 
 }  // namespace packbuild
