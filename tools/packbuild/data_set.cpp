@@ -1,11 +1,14 @@
 #include "packbuild/data_set.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "packbuild/ai_profiles_writer.h"
 #include "packbuild/demo_banks.h"
+#include "packbuild/demo_music.h"
 #include "packbuild/demo_objects.h"
+#include "packbuild/demo_sounds.h"
 #include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
 #include "packbuild/demo_textures.h"
@@ -28,6 +31,8 @@ bool writeFile(const std::string& folder, const std::string& name, const Bytes& 
         path += '/';
     }
     path += name;
+    std::error_code ignored;  // a folder that cannot be made fails the write below
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -48,6 +53,10 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("textureslib.bar");
     files.emplace_back("textureslib2.bar");
     files.emplace_back("objectslib.bar");
+    files.emplace_back("sounds_wav.bar");
+    for (int track = 0; track < kMusicTrackCount; ++track) {
+        files.push_back(musicFileName(track));
+    }
     return files;
 }
 
@@ -60,8 +69,14 @@ bool writeDemoDataSet(const std::string& folder) {
     }
     if (!writeFile(folder, "ia.bar", writeAiProfiles(demoAiProfiles())) ||
         !writeFile(folder, "textureslib.bar", writeTextureLibrary(demoTextures())) ||
-        !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects()))) {
+        !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects())) ||
+        !writeFile(folder, "sounds_wav.bar", writeSoundEffects(demoSoundEffects()))) {
         return false;
+    }
+    for (int track = 0; track < kMusicTrackCount; ++track) {
+        if (!writeFile(folder, musicFileName(track), demoMusicTrack(track))) {
+            return false;
+        }
     }
     if (!demoFontsAvailable()) {
         std::fprintf(stderr, "packbuild: the DejaVu fonts (fonts-dejavu-core) are missing\n");
