@@ -94,6 +94,11 @@ void SoundOutput::closeSoundOutput() {
     }
     platform::waveOutClose(device);
     device = nullptr;
+    // The buffers the reset handed back went to a thread that has ended,
+    // as its queue would have with it.
+    platform::WaveBuffer* finished = nullptr;
+    while (messages.take(finished)) {
+    }
     releaseRing();
     openFlag = false;
 }
@@ -114,18 +119,21 @@ void SoundOutput::runOutputThread() {
 }
 
 // A buffer came back: it goes out again with the chunk mixed one buffer
-// period ago, and the chunk after it is mixed.
+// period ago, once the chunk after it is mixed (the device holds three more
+// meanwhile), so that a device holding four buffers has nothing being mixed.
 void SoundOutput::refill(platform::WaveBuffer& header) {
     platform::waveOutUnprepare(device, header);
     header = {};
     header.data = reinterpret_cast<uint8_t*>(currentChunk);
     header.length = kChunkSamples * 2;
-    platform::waveOutPrepare(device, header);
-    platform::waveOutWrite(device, header);
     chunkIndex = chunkIndex == kChunkCount - 1 ? 0 : chunkIndex + 1;
     currentChunk = ring + chunkIndex * kChunkSamples;
-    const std::lock_guard guard(lock);
-    mixVoices(mixer, currentChunk, kChunkSamples);
+    {
+        const std::lock_guard guard(lock);
+        mixVoices(mixer, currentChunk, kChunkSamples);
+    }
+    platform::waveOutPrepare(device, header);
+    platform::waveOutWrite(device, header);
 }
 
 }  // namespace audio
