@@ -1,6 +1,7 @@
 #include "audio/mixer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace audio {
@@ -17,41 +18,46 @@ uint32_t readLe(const uint8_t* at, int bytes) {
     return value;
 }
 
-int32_t sampleAt(const SampleSlot& slot, uint32_t index) {
-    if (slot.sixteenBit) {
-        int16_t value = 0;
-        std::memcpy(&value, static_cast<const uint8_t*>(slot.samples) + 2 * index, sizeof value);
-        return value;
-    }
-    return static_cast<const int8_t*>(slot.samples)[index];
+// A sample of the WAV image: its bytes are read as they lie.
+template <typename Sample>
+int32_t load(const uint8_t* samples, uint32_t index) {
+    Sample value;
+    std::memcpy(&value, samples + index * sizeof(Sample), sizeof value);
+    return value;
 }
 
-// One voice's next sample, scaled by its gain (8-bit samples to the 16-bit
-// range), and its position moved on; the voice ends past its sample.
-int32_t playVoice(Voice& v) {
+// Adds one voice's next `count` samples, scaled by its gain (8-bit samples
+// to the 16-bit range), into `sums`, and moves its position on; the voice
+// ends (and adds nothing more) past its sample.
+template <typename Sample>
+void addVoice(Voice& v, int32_t* sums, uint32_t count) {
     const SampleSlot& slot = *v.sample;
-    const uint32_t i = v.position >> kFractionBits;
-    const int32_t f = static_cast<int32_t>(v.position & ((1u << kFractionBits) - 1));
-    // kept: the sample after the last is the first, also for a voice that
-    // does not loop
-    const uint32_t j = i + 1 < slot.length ? i + 1 : 0;
-    const int32_t a = sampleAt(slot, i);
-    const int32_t b = sampleAt(slot, j);
-    const int32_t s = a + (((b - a) * f) >> kFractionBits);
-    const int32_t gained = slot.sixteenBit ? s * v.volume : s * v.volume * 256;
-    // bounded: the step is added in 64 bits, so a large one ends the sample
-    // rather than wrap the position back into it
-    const uint64_t next = uint64_t{v.position} + v.step;
-    if (next >= slot.endPosition) {
-        if (v.loop) {
-            v.position = 0;  // kept: what lies beyond the end is dropped
+    const auto* samples = static_cast<const uint8_t*>(slot.samples);
+    const int32_t gain = sizeof(Sample) == 2 ? v.volume : v.volume * 256;
+    const uint32_t length = slot.length;
+    uint32_t position = v.position;
+    for (uint32_t n = 0; n < count; ++n) {
+        const uint32_t i = position >> kFractionBits;
+        const auto f = static_cast<int32_t>(position & ((1u << kFractionBits) - 1));
+        // kept: the sample after the last is the first, also for a voice
+        // that does not loop
+        const uint32_t j = i + 1 < length ? i + 1 : 0;
+        const int32_t a = load<Sample>(samples, i);
+        const int32_t b = load<Sample>(samples, j);
+        sums[n] += (a + (((b - a) * f) >> kFractionBits)) * gain;
+        // bounded: the step is added in 64 bits, so a large one ends the
+        // sample rather than wrap the position back into it
+        const uint64_t next = uint64_t{position} + v.step;
+        if (next < slot.endPosition) {
+            position = static_cast<uint32_t>(next);
+        } else if (v.loop) {
+            position = 0;  // kept: what lies beyond the end is dropped
         } else {
             freeVoice(v);
+            return;
         }
-    } else {
-        v.position = static_cast<uint32_t>(next);
     }
-    return gained;
+    v.position = position;
 }
 
 }  // namespace
@@ -142,20 +148,32 @@ void setVoicePitch(Voice& voice, int32_t pitchThousandths) {
 }
 
 void mixVoices(Mixer& mixer, int16_t* destination, uint32_t count) {
-    const bool silent =
-        std::none_of(mixer.voices.begin(), mixer.voices.end(), [](const Voice& v) { return v.sample != nullptr; });
+    const bool silent = std::none_of(mixer.voices.begin(), mixer.voices.end(),
+                                     [](const Voice& v) { return v.sample != nullptr; });
     if (silent) {
         std::fill(destination, destination + count, int16_t{0});
         return;
     }
-    for (uint32_t n = 0; n < count; ++n) {
-        int32_t sum = 0;
+    // Voice by voice over a block, then one clamp per output sample: the
+    // integer sums come out as they would sample by sample.
+    constexpr uint32_t kBlock = 256;
+    std::array<int32_t, kBlock> sums;
+    for (uint32_t done = 0; done < count; done += kBlock) {
+        const uint32_t n = std::min(kBlock, count - done);
+        std::fill(sums.begin(), sums.begin() + n, 0);
         for (Voice& v : mixer.voices) {
-            if (v.sample != nullptr) {
-                sum += playVoice(v);
+            if (v.sample == nullptr) {
+                continue;
+            }
+            if (v.sample->sixteenBit) {
+                addVoice<int16_t>(v, sums.data(), n);
+            } else {
+                addVoice<int8_t>(v, sums.data(), n);
             }
         }
-        destination[n] = static_cast<int16_t>(std::clamp(sum >> 8, -32768, 32767));
+        for (uint32_t k = 0; k < n; ++k) {
+            destination[done + k] = static_cast<int16_t>(std::clamp(sums[k] >> 8, -32768, 32767));
+        }
     }
 }
 
