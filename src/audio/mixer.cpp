@@ -4,19 +4,13 @@
 #include <array>
 #include <cstring>
 
+#include "audio/internal/wav_fields.h"
+
 namespace audio {
 namespace {
 
 constexpr uint32_t kFractionBits = 12;
 constexpr uint32_t kMaxLength = 1u << 20;  // positions keep the index in 20 bits
-
-uint32_t readLe(const uint8_t* at, int bytes) {
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        value = (value << 8) | at[i];
-    }
-    return value;
-}
 
 // A sample of the WAV image: its bytes are read as they lie.
 template <typename Sample>
@@ -62,13 +56,13 @@ void addVoice(Voice& v, int32_t* sums, uint32_t count) {
 
 }  // namespace
 
-int32_t prepareWaveSample(SampleSlot& slot, uint8_t* wav, uint32_t size) {
-    if (wav == nullptr || size < kWavHeaderBytes) {
+int32_t prepareWaveSample(SampleSlot& slot, uint8_t* image, uint32_t size) {
+    if (image == nullptr || size < kWavHeaderBytes) {
         return kSampleShortHeader;
     }
-    const uint32_t rate = readLe(wav + 24, 4);
-    const uint32_t bits = readLe(wav + 34, 2);
-    const uint32_t dataSize = readLe(wav + 40, 4);
+    const uint32_t rate = wav::readLe(image + wav::kRateAt, 4);
+    const uint32_t bits = wav::readLe(image + wav::kBitsAt, 2);
+    const uint32_t dataSize = wav::readLe(image + wav::kDataSizeAt, 4);
     if (dataSize > size - kWavHeaderBytes) {
         return kSampleBadSize;
     }
@@ -86,11 +80,11 @@ int32_t prepareWaveSample(SampleSlot& slot, uint8_t* wav, uint32_t size) {
     if (length == 0) {
         return kSampleEmpty;
     }
-    uint8_t* data = wav + kWavHeaderBytes;
+    uint8_t* data = image + kWavHeaderBytes;
     if (bits == 8) {
         std::for_each(data, data + dataSize, [](uint8_t& b) { b = static_cast<uint8_t>(b - 128); });
     }
-    slot.wav = wav;
+    slot.wav = image;
     slot.samples = data;
     slot.sixteenBit = bits == 16;
     slot.sampleRate = rate;
@@ -148,8 +142,8 @@ void setVoicePitch(Voice& voice, int32_t pitchThousandths) {
 }
 
 void mixVoices(Mixer& mixer, int16_t* destination, uint32_t count) {
-    const bool silent = std::none_of(mixer.voices.begin(), mixer.voices.end(),
-                                     [](const Voice& v) { return v.sample != nullptr; });
+    const bool silent =
+        std::none_of(mixer.voices.begin(), mixer.voices.end(), [](const Voice& v) { return v.sample != nullptr; });
     if (silent) {
         std::fill(destination, destination + count, int16_t{0});
         return;

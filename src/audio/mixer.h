@@ -58,7 +58,7 @@ struct Mixer {
 // Binds a slot to a WAV image of `size` bytes, whose 8-bit data it turns
 // signed in place (so an image is bound once). On failure neither the slot
 // nor the image changes.
-int32_t prepareWaveSample(SampleSlot& slot, uint8_t* wav, uint32_t size);
+int32_t prepareWaveSample(SampleSlot& slot, uint8_t* image, uint32_t size);
 
 // A voice for slot `slot` at the master volume and the recorded pitch; its
 // handle, or 0 when no voice is free or the slot has no sample.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/internal/wav_fields.h"
+#include "audio/mixer.h"
 #include "audio/sound_effects.h"
 #include "base/debug_log.h"
 #include "base/program_folder.h"
@@ -12,17 +14,8 @@ namespace audio {
 namespace {
 
 constexpr int32_t kTrackCount = 11;
-constexpr uint32_t kHeaderBytes = 44;
-constexpr uint32_t kFormatAt = 20;  // the 18-byte format record
-constexpr uint32_t kDataSizeAt = 40;
 
-uint32_t readLe(const uint8_t* at, int bytes) {
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
-        value = (value << 8) | at[i];
-    }
-    return value;
-}
+using wav::readLe;
 
 platform::WaveFormat formatRecord(const uint8_t* at) {
     platform::WaveFormat f;
@@ -56,13 +49,13 @@ int32_t MusicPlayer::readMusicFile() {
     if (file == nullptr) {
         return kMusicMissing;
     }
-    uint8_t head[kHeaderBytes];
+    uint8_t head[kWavHeaderBytes];
     int32_t result = kMusicOk;
     if (std::fread(head, 1, sizeof head, file) != sizeof head) {
         result = kMusicTruncated;
     } else {
-        format = formatRecord(head + kFormatAt);
-        const uint32_t size = readLe(head + kDataSizeAt, 4);
+        format = formatRecord(head + wav::kFormatAt);
+        const uint32_t size = readLe(head + wav::kDataSizeAt, 4);
         if (size == 0 || size > capacity) {
             result = kMusicBadSize;
         } else if (std::fread(data, 1, size, file) != size) {

@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "audio/mixer.h"
 #include "audio/sound_output.h"
+#include "bench/run_times.h"
 #include "packbuild/wav_writer.h"
 
 namespace {
@@ -85,34 +84,19 @@ void BM_SumEightArrays(benchmark::State& state) {
 }
 BENCHMARK(BM_SumEightArrays)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per chunk for the closing comparison.
-class ChunkTimes : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((run.run_type == Run::RT_Iteration && run.iterations > 0) || median) {
-                microseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> microseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    ChunkTimes times;
+    bench::RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
-    const auto mix = times.microseconds.find("BM_MixChunkOfEightVoices");
-    const auto sum = times.microseconds.find("BM_SumEightArrays");
-    if (mix != times.microseconds.end()) {
-        std::printf("\none chunk: mixed in %.1f us, plays for %.0f us: %.2f%% of its playing time\n", mix->second,
-                    kChunkMicroseconds, 100.0 * mix->second / kChunkMicroseconds);
-        if (sum != times.microseconds.end()) {
-            std::printf("mixing / the bare sum of eight arrays = %.2f\n", mix->second / sum->second);
+    double mix = 0;
+    double sum = 0;
+    if (times.find("BM_MixChunkOfEightVoices", mix)) {
+        std::printf("\none chunk: mixed in %.1f us, plays for %.0f us: %.2f%% of its playing time\n", mix,
+                    kChunkMicroseconds, 100.0 * mix / kChunkMicroseconds);
+        if (times.find("BM_SumEightArrays", sum)) {
+            std::printf("mixing / the bare sum of eight arrays = %.2f\n", mix / sum);
         }
     }
     benchmark::Shutdown();

@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint32_t kChunk = audio::SoundOutput::kChunkSamples;
 
-// A bound slot never reaches past its image.
-void checkSlot(const audio::SampleSlot& slot, const uint8_t* data, size_t size) {
+// A bound slot never reaches past its image, and its voices move.
+void checkSlot(const audio::SampleSlot& slot, size_t size) {
     if (slot.samples == nullptr) {
         return;
     }
@@ -27,7 +27,6 @@ void checkSlot(const audio::SampleSlot& slot, const uint8_t* data, size_t size) 
     FUZZ_CHECK(slot.length * (slot.sixteenBit ? 2u : 1u) <= size - audio::kWavHeaderBytes);
     FUZZ_CHECK(slot.baseStep > 0);
     FUZZ_CHECK(slot.endPosition == slot.length * 4096u);
-    static_cast<void>(data);
 }
 
 }  // namespace
@@ -52,11 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const audio::SampleSlot& slot = output->mixer.slots[0];
     for (const audio::SampleSlot& each : output->mixer.slots) {
         FUZZ_CHECK((each.samples == nullptr) == (slot.samples == nullptr));
-        checkSlot(each, data, size);
+        checkSlot(each, size);
     }
+    // Even effects loop; effect 7 does not, and keeps the recorded pitch.
     static constexpr int32_t kPitches[] = {1000, 500, 28000, 2000, 1, 8000, 333, 1000};
     for (int32_t e = 0; e < audio::kVoiceCount; ++e) {
-        effects.playEffect(e, e % 2 == 0);  // 7 does not loop and keeps the recorded pitch
+        effects.playEffect(e, e % 2 == 0);
         effects.setEffectPitch(e, kPitches[e]);
         effects.setEffectVolume(e, 200 + e);
         FUZZ_CHECK(effects.effectPlaying(e) == (slot.samples != nullptr));
