@@ -140,9 +140,10 @@ TEST_F(BootLoadingTest, AFirstStartEndsInTheTitleWithOrWithoutAChosenLanguage) {
     struct Case {
         uint8_t language;
         uint8_t promptFlag;  // set when the language screen would be shown
-        int32_t music;
     };
-    for (const Case c : {Case{core::kNoLanguage, 1, -1}, Case{2, 0, 1}}) {
+    // Music track 1 either way: from the boot, or from the language screen
+    // (its stand-in goes on as a choice would).
+    for (const Case c : {Case{core::kNoLanguage, 1}, Case{2, 0}}) {
         core::getSettings().language = c.language;
         core::getSettings().promptFlags[0] = 0;
         app().audio.musicTrack = -1;
@@ -154,7 +155,7 @@ TEST_F(BootLoadingTest, AFirstStartEndsInTheTitleWithOrWithoutAChosenLanguage) {
         ticks(1);
         EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr) << int{c.language};
         EXPECT_EQ(core::getSettings().promptFlags[0], c.promptFlag) << int{c.language};
-        EXPECT_EQ(app().audio.musicTrack, c.music) << int{c.language};
+        EXPECT_EQ(app().audio.musicTrack, 1) << int{c.language};
     }
 }
 
