@@ -66,13 +66,7 @@ bool SoundOutput::openSoundOutput() {
         thread = std::thread(&SoundOutput::runOutputThread, this);
     } catch (const std::system_error&) {
         base::debugLog("openSoundOutput: no output thread\n");
-        platform::waveOutReset(device);
-        for (platform::WaveBuffer& header : headers) {
-            platform::waveOutUnprepare(device, header);
-        }
-        platform::waveOutClose(device);
-        device = nullptr;
-        releaseRing();
+        releaseDevice();
         return false;
     }
     platform::waveOutRestart(device);
@@ -88,6 +82,13 @@ void SoundOutput::closeSoundOutput() {
     messages.wake();
     // The ring, the headers and the mixer stay until the thread has ended.
     thread.join();
+    releaseDevice();
+    openFlag = false;
+}
+
+// With no thread running: every buffer back, the device closed, the ring
+// freed.
+void SoundOutput::releaseDevice() {
     platform::waveOutReset(device);
     for (platform::WaveBuffer& header : headers) {
         platform::waveOutUnprepare(device, header);
@@ -100,7 +101,6 @@ void SoundOutput::closeSoundOutput() {
     while (messages.take(finished)) {
     }
     releaseRing();
-    openFlag = false;
 }
 
 void SoundOutput::releaseRing() {

@@ -47,6 +47,7 @@ public:
 private:
     void runOutputThread();
     void refill(platform::WaveBuffer& header);
+    void releaseDevice();
     void releaseRing();
 
     // The output thread's alone once it runs: the chunk that goes out with
