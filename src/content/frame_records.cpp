@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/alloc_hooks.h"
+#include "content/entry_reader.h"
+
 namespace content {
 
 int32_t checkFrames(const uint8_t* records, int32_t recordCount, const uint8_t* frameCounts, const uint16_t* frameFirst,
@@ -91,6 +94,101 @@ bool checkAnimations(int32_t animationFrameTotal, const uint8_t* counts, const u
         }
     }
     return true;
+}
+
+void freeFrameTables(FrameTables& t) {
+    base::freeArray(t.frameModuleCounts);
+    base::freeArray(t.frameFirst);
+    base::freeArray(t.frameModules);
+    base::freeArray(t.animationFrameCounts);
+    base::freeArray(t.animationFirst);
+    base::freeArray(t.animationFrames);
+    t.frameCount = 0;
+    t.frameModuleTotal = 0;
+    t.animationCount = 0;
+    t.animationFrameTotal = 0;
+}
+
+int32_t readFrameTables(FrameTables& t, EntryReader& in, uint8_t** rects) {
+    const int32_t total = in.s16();
+    if (!in.ok() || total < 0) {
+        return kTablesBadFrameModules;
+    }
+    t.frameModuleTotal = total;
+    t.frameModules = base::allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
+    if ((total > 0 && t.frameModules == nullptr) || !in.read(t.frameModules, total * kFrameModuleBytes)) {
+        return kTablesBadFrameModules;
+    }
+    const int32_t count = in.s16();
+    if (!in.ok() || count < 0) {
+        return kTablesBadFrameCounts;
+    }
+    t.frameCount = count;
+    t.frameModuleCounts = base::allocArray<uint8_t>(count);
+    if (count > 0 && t.frameModuleCounts == nullptr) {
+        return kTablesBadFrameCounts;
+    }
+    t.frameFirst = base::allocArray<uint16_t>(count);
+    if (count > 0 && t.frameFirst == nullptr) {
+        return kTablesBadFrameFirsts;
+    }
+    if (rects != nullptr) {
+        *rects = base::allocArray<uint8_t>(4 * int64_t{count});
+        if (count > 0 && *rects == nullptr) {
+            return kTablesBadFrameRects;
+        }
+    }
+    for (int32_t f = 0; f < count; ++f) {
+        t.frameModuleCounts[f] = static_cast<uint8_t>(in.u8());
+        in.u8();
+        t.frameFirst[f] = static_cast<uint16_t>(in.u16());
+    }
+    if (rects == nullptr) {
+        in.skip(4 * count);
+    }
+    if (!in.ok()) {
+        return kTablesBadFrameCounts;
+    }
+    if (rects != nullptr && !in.read(*rects, 4 * count)) {
+        return kTablesBadFrameRects;
+    }
+    return checkFrames(t.frameModules, total, t.frameModuleCounts, t.frameFirst, count) == kFramesSound
+               ? kTablesRead
+               : kTablesFramesNest;
+}
+
+int32_t readAnimationTables(FrameTables& t, EntryReader& in) {
+    const int32_t total = in.s16();
+    if (!in.ok() || total < 0) {
+        return kTablesBadAnimationFrames;
+    }
+    t.animationFrameTotal = total;
+    t.animationFrames = base::allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
+    if ((total > 0 && t.animationFrames == nullptr) || !in.read(t.animationFrames, total * kAnimationFrameBytes)) {
+        return kTablesBadAnimationFrames;
+    }
+    const int32_t count = in.s16();
+    if (!in.ok() || count < 0) {
+        return kTablesBadAnimationCounts;
+    }
+    t.animationCount = count;
+    t.animationFrameCounts = base::allocArray<uint8_t>(count);
+    if (count > 0 && t.animationFrameCounts == nullptr) {
+        return kTablesBadAnimationCounts;
+    }
+    t.animationFirst = base::allocArray<uint16_t>(count);
+    if (count > 0 && t.animationFirst == nullptr) {
+        return kTablesBadAnimationFirsts;
+    }
+    for (int32_t a = 0; a < count; ++a) {
+        t.animationFrameCounts[a] = static_cast<uint8_t>(in.u16());  // the low byte is kept
+        t.animationFirst[a] = static_cast<uint16_t>(in.u16());
+    }
+    if (!in.ok()) {
+        return kTablesBadAnimationCounts;
+    }
+    return checkAnimations(total, t.animationFrameCounts, t.animationFirst, count) ? kTablesRead
+                                                                                   : kTablesBadAnimationFirsts;
 }
 
 }  // namespace content

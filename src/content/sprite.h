@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/alloc_hooks.h"
+#include "content/frame_tables.h"
 #include "content/sprite_blit.h"
 
 namespace content {
@@ -22,7 +23,7 @@ struct PackStream;
 constexpr int32_t kSpriteCount = 55;
 constexpr const char* kSpritesFile = "sprites.bar";
 
-struct Sprite : base::HookAllocated {
+struct Sprite : base::HookAllocated, FrameTables {
     // The clipped module draw's rectangle, right and bottom exclusive; the
     // game screen after construction, changed by users.
     int32_t spriteClipX0 = 0;
@@ -33,17 +34,7 @@ struct Sprite : base::HookAllocated {
     uint8_t* moduleSize = nullptr;      // width, height per module
     uint8_t* moduleIsColour = nullptr;  // 1: a flat colour rectangle, 0: an image
     uint32_t* moduleColour = nullptr;   // ARGB per module, for colour rectangles
-    int32_t frameCount = 0;
-    uint8_t* frameModuleCounts = nullptr;
-    uint16_t* frameFirst = nullptr;  // each frame's records lie inside frameModules (checked at load)
-    uint8_t* frameRects = nullptr;   // 4 bytes per frame; byte 2 width, byte 3 height
-    int32_t frameModuleTotal = 0;
-    uint8_t* frameModules = nullptr;  // 6-byte records
-    int32_t animationCount = 0;
-    uint8_t* animationFrameCounts = nullptr;
-    uint16_t* animationFirst = nullptr;  // each animation lies inside animationFrames (checked at load)
-    int32_t animationFrameTotal = 0;
-    uint8_t* animationFrames = nullptr;  // 5-byte records, as read
+    uint8_t* frameRects = nullptr;      // 4 bytes per frame; byte 2 width, byte 3 height
     int32_t paletteCount = 0;
     int32_t paletteSize = 0;                   // 1..256 colours per palette
     uint16_t** palettes = nullptr;             // paletteCount RGB565 palettes

@@ -38,17 +38,8 @@ void freeSpriteBank(SpriteBank& bank) {
     base::freeArray(bank.moduleV);
     base::freeArray(bank.moduleUSize);
     base::freeArray(bank.moduleVSize);
-    base::freeArray(bank.frameModuleCounts);
-    base::freeArray(bank.frameFirst);
-    base::freeArray(bank.frameModules);
-    base::freeArray(bank.animationFrameCounts);
-    base::freeArray(bank.animationFirst);
-    base::freeArray(bank.animationFrames);
+    freeFrameTables(bank);
     bank.moduleCount = 0;
-    bank.frameCount = 0;
-    bank.frameModuleTotal = 0;
-    bank.animationCount = 0;
-    bank.animationFrameTotal = 0;
     bank.loaded = 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/alloc_hooks.h"
+#include "content/frame_tables.h"
 
 namespace content {
 
@@ -20,7 +21,7 @@ constexpr int32_t kSpriteBankCount = 44;
 constexpr const char* kSpriteBanksFile = "sprites2.bar";
 constexpr uint32_t kNoTint = 0xFFFFFFFF;
 
-struct SpriteBank : base::HookAllocated {
+struct SpriteBank : base::HookAllocated, FrameTables {
     int32_t moduleCount = 0;
     uint16_t* moduleWidth = nullptr;  // pixels
     uint16_t* moduleHeight = nullptr;
@@ -31,19 +32,9 @@ struct SpriteBank : base::HookAllocated {
     float* moduleV = nullptr;
     float* moduleUSize = nullptr;
     float* moduleVSize = nullptr;
-    int32_t frameCount = 0;
-    uint8_t* frameModuleCounts = nullptr;
-    uint16_t* frameFirst = nullptr;  // each frame's records lie inside frameModules (checked at load)
-    int32_t frameModuleTotal = 0;
-    uint8_t* frameModules = nullptr;  // 6-byte records, as read
-    int32_t animationCount = 0;
-    uint8_t* animationFrameCounts = nullptr;
-    uint16_t* animationFirst = nullptr;  // each animation lies inside animationFrames (checked at load)
-    int32_t animationFrameTotal = 0;
-    uint8_t* animationFrames = nullptr;  // 5-byte records, as read
-    uint32_t colour = kNoTint;           // the tint, ARGB
-    uint32_t savedColour = 0;            // the colour to return to after a highlight
-    int32_t lineSpacing = 0;             // font settings, set by the users
+    uint32_t colour = kNoTint;  // the tint, ARGB
+    uint32_t savedColour = 0;   // the colour to return to after a highlight
+    int32_t lineSpacing = 0;    // font settings, set by the users
     int32_t letterSpacing = 0;
     // The font's line-break setting; nothing in the data sets it yet, so
     // every font takes the spacings its users give for mode 0.

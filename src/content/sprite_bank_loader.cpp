@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "base/debug_log.h"
-#include "content/internal/entry_reader.h"
+#include "content/entry_reader.h"
 #include "content/internal/frame_records.h"
 #include "content/pack_stream.h"
 #include "content/sprite_bank.h"
@@ -23,6 +23,16 @@ void dropBank(SpriteBank*& bank, TextureLibrary2* lib, int32_t i) {
         delete bank;
         bank = nullptr;
     }
+}
+
+// The bank's name for each way reading its frame tables can end; a bank
+// keeps no frame rectangles to fail on.
+int32_t bankResult(int32_t tables) {
+    static constexpr int32_t kResults[] = {
+        kBankReadOk,     kBankBadFrameModules,    kBankBadFrameCounts,     kBankBadFrameFirsts,     kBankBadFrameCounts,
+        kBankFramesNest, kBankBadAnimationFrames, kBankBadAnimationCounts, kBankBadAnimationFirsts,
+    };
+    return kResults[tables];
 }
 
 // One entry: the header words, then modules, frames and animations.
@@ -44,7 +54,7 @@ bool readBank(SpriteBank& bank, PackStream& ps, int32_t& result) {
 
 int32_t loadBankModules(SpriteBank& bank, PackStream& ps) {
     EntryReader in(ps);
-    const int32_t count = in.i16();
+    const int32_t count = in.s16();
     if (!in.ok() || count < 1) {
         return kBankBadModules;
     }
@@ -62,10 +72,10 @@ int32_t loadBankModules(SpriteBank& bank, PackStream& ps) {
     const auto tw = static_cast<float>(std::max(bank.textureWidth, 1));
     const auto th = static_cast<float>(std::max(bank.textureHeight, 1));
     for (int32_t m = 0; m < count; ++m) {
-        const int32_t x = in.i16();
-        const int32_t y = in.i16();
-        const int32_t w = in.i16();
-        const int32_t h = in.i16();
+        const int32_t x = in.s16();
+        const int32_t y = in.s16();
+        const int32_t w = in.s16();
+        const int32_t h = in.s16();
         // bounded: a negative size would read as a huge one
         if (w < 0 || h < 0) {
             return kBankBadModules;
@@ -82,76 +92,12 @@ int32_t loadBankModules(SpriteBank& bank, PackStream& ps) {
 
 int32_t loadBankFrames(SpriteBank& bank, PackStream& ps) {
     EntryReader in(ps);
-    const int32_t total = in.i16();
-    if (!in.ok() || total < 0) {
-        return kBankBadFrameModules;
-    }
-    bank.frameModuleTotal = total;
-    bank.frameModules = base::allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
-    if ((total > 0 && bank.frameModules == nullptr) || !in.bytes(bank.frameModules, total * kFrameModuleBytes)) {
-        return kBankBadFrameModules;
-    }
-    const int32_t count = in.i16();
-    if (!in.ok() || count < 0) {
-        return kBankBadFrameCounts;
-    }
-    bank.frameCount = count;
-    bank.frameModuleCounts = base::allocArray<uint8_t>(count);
-    if (count > 0 && bank.frameModuleCounts == nullptr) {
-        return kBankBadFrameCounts;
-    }
-    bank.frameFirst = base::allocArray<uint16_t>(count);
-    if (count > 0 && bank.frameFirst == nullptr) {
-        return kBankBadFrameFirsts;
-    }
-    for (int32_t f = 0; f < count; ++f) {
-        bank.frameModuleCounts[f] = static_cast<uint8_t>(in.u8());
-        in.u8();
-        bank.frameFirst[f] = static_cast<uint16_t>(in.u16());
-    }
-    in.skip(4 * count);  // the frame rectangles are not used
-    if (!in.ok()) {
-        return kBankBadFrameCounts;
-    }
-    return checkFrames(bank.frameModules, total, bank.frameModuleCounts, bank.frameFirst, count) == kFramesSound
-               ? kBankReadOk
-               : kBankFramesNest;
+    return bankResult(readFrameTables(bank, in, nullptr));  // the frame rectangles are not used
 }
 
 int32_t loadBankAnimations(SpriteBank& bank, PackStream& ps) {
     EntryReader in(ps);
-    const int32_t total = in.i16();
-    if (!in.ok() || total < 0) {
-        return kBankBadAnimationFrames;
-    }
-    bank.animationFrameTotal = total;
-    bank.animationFrames = base::allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
-    if ((total > 0 && bank.animationFrames == nullptr) ||
-        !in.bytes(bank.animationFrames, total * kAnimationFrameBytes)) {
-        return kBankBadAnimationFrames;
-    }
-    const int32_t count = in.i16();
-    if (!in.ok() || count < 0) {
-        return kBankBadAnimationCounts;
-    }
-    bank.animationCount = count;
-    bank.animationFrameCounts = base::allocArray<uint8_t>(count);
-    if (count > 0 && bank.animationFrameCounts == nullptr) {
-        return kBankBadAnimationCounts;
-    }
-    bank.animationFirst = base::allocArray<uint16_t>(count);
-    if (count > 0 && bank.animationFirst == nullptr) {
-        return kBankBadAnimationFirsts;
-    }
-    for (int32_t a = 0; a < count; ++a) {
-        bank.animationFrameCounts[a] = static_cast<uint8_t>(in.u16());  // the low byte is kept
-        bank.animationFirst[a] = static_cast<uint16_t>(in.u16());
-    }
-    if (!in.ok()) {
-        return kBankBadAnimationCounts;
-    }
-    return checkAnimations(total, bank.animationFrameCounts, bank.animationFirst, count) ? kBankReadOk
-                                                                                         : kBankBadAnimationFirsts;
+    return bankResult(readAnimationTables(bank, in));
 }
 
 int32_t loadSprites2Banks(SpriteSet& set, int32_t) {

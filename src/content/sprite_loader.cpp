@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/debug_log.h"
-#include "content/internal/entry_reader.h"
+#include "content/entry_reader.h"
 #include "content/internal/frame_records.h"
 #include "content/pack_stream.h"
 #include "content/sprite.h"
@@ -18,7 +18,7 @@ constexpr uint32_t kPalette4444 = 0x4444;
 constexpr uint32_t kPalette8888 = 0x8888;
 
 int32_t readModules(Sprite& s, EntryReader& in) {
-    const int32_t count = in.i16();
+    const int32_t count = in.s16();
     if (!in.ok() || count < 0) {
         return kSpriteBadModules;
     }
@@ -46,81 +46,20 @@ int32_t readModules(Sprite& s, EntryReader& in) {
     return in.ok() ? kSpriteOk : kSpriteBadModules;
 }
 
-int32_t readFrames(Sprite& s, EntryReader& in) {
-    const int32_t total = in.i16();
-    if (!in.ok() || total < 0) {
-        return kSpriteBadFrameModules;
-    }
-    s.frameModuleTotal = total;
-    s.frameModules = base::allocArray<uint8_t>(int64_t{total} * kFrameModuleBytes);
-    if ((total > 0 && s.frameModules == nullptr) || !in.bytes(s.frameModules, total * kFrameModuleBytes)) {
-        return kSpriteBadFrameModules;
-    }
-    const int32_t count = in.i16();
-    if (!in.ok() || count < 0) {
-        return kSpriteBadFrameCounts;
-    }
-    s.frameCount = count;
-    s.frameModuleCounts = base::allocArray<uint8_t>(count);
-    if (count > 0 && s.frameModuleCounts == nullptr) {
-        return kSpriteBadFrameCounts;
-    }
-    s.frameFirst = base::allocArray<uint16_t>(count);
-    if (count > 0 && s.frameFirst == nullptr) {
-        return kSpriteBadFrameFirsts;
-    }
-    s.frameRects = base::allocArray<uint8_t>(4 * int64_t{count});
-    if (count > 0 && s.frameRects == nullptr) {
-        return kSpriteBadFrameRects;
-    }
-    for (int32_t f = 0; f < count; ++f) {
-        s.frameModuleCounts[f] = static_cast<uint8_t>(in.u8());
-        in.u8();
-        s.frameFirst[f] = static_cast<uint16_t>(in.u16());
-    }
-    if (!in.ok()) {
-        return kSpriteBadFrameCounts;
-    }
-    if (!in.bytes(s.frameRects, 4 * count)) {
-        return kSpriteBadFrameRects;
-    }
-    return checkFrames(s.frameModules, total, s.frameModuleCounts, s.frameFirst, count) == kFramesSound
-               ? kSpriteOk
-               : kSpriteFramesNest;
-}
-
-int32_t readAnimations(Sprite& s, EntryReader& in) {
-    const int32_t total = in.i16();
-    if (!in.ok() || total < 0) {
-        return kSpriteBadAnimationFrames;
-    }
-    s.animationFrameTotal = total;
-    s.animationFrames = base::allocArray<uint8_t>(int64_t{total} * kAnimationFrameBytes);
-    if ((total > 0 && s.animationFrames == nullptr) || !in.bytes(s.animationFrames, total * kAnimationFrameBytes)) {
-        return kSpriteBadAnimationFrames;
-    }
-    const int32_t count = in.i16();
-    if (!in.ok() || count < 0) {
-        return kSpriteBadAnimationCounts;
-    }
-    s.animationCount = count;
-    s.animationFrameCounts = base::allocArray<uint8_t>(count);
-    if (count > 0 && s.animationFrameCounts == nullptr) {
-        return kSpriteBadAnimationCounts;
-    }
-    s.animationFirst = base::allocArray<uint16_t>(count);
-    if (count > 0 && s.animationFirst == nullptr) {
-        return kSpriteBadAnimationFirsts;
-    }
-    for (int32_t a = 0; a < count; ++a) {
-        s.animationFrameCounts[a] = static_cast<uint8_t>(in.u16());  // the low byte is kept
-        s.animationFirst[a] = static_cast<uint16_t>(in.u16());
-    }
-    if (!in.ok()) {
-        return kSpriteBadAnimationCounts;
-    }
-    return checkAnimations(total, s.animationFrameCounts, s.animationFirst, count) ? kSpriteOk
-                                                                                   : kSpriteBadAnimationFirsts;
+// The sprite's name for each way reading its frame tables can end.
+int32_t spriteResult(int32_t tables) {
+    static constexpr int32_t kResults[] = {
+        kSpriteOk,
+        kSpriteBadFrameModules,
+        kSpriteBadFrameCounts,
+        kSpriteBadFrameFirsts,
+        kSpriteBadFrameRects,
+        kSpriteFramesNest,
+        kSpriteBadAnimationFrames,
+        kSpriteBadAnimationCounts,
+        kSpriteBadAnimationFirsts,
+    };
+    return kResults[tables];
 }
 
 int32_t readPalettes(Sprite& s, EntryReader& in) {
@@ -185,7 +124,7 @@ int32_t readPixels(Sprite& s, EntryReader& in) {
             return kSpriteNoPixels;
         }
         s.modulePixels[m] = pixels;
-        if (!in.bytes(pixels, size)) {
+        if (!in.read(pixels, size)) {
             return kSpriteBadPixels;
         }
         SpriteImage& image = s.images[m];
@@ -218,10 +157,10 @@ int32_t loadSprite(Sprite& sprite, PackStream& ps, int32_t) {
     in.u32();
     int32_t result = readModules(sprite, in);
     if (result == kSpriteOk) {
-        result = readFrames(sprite, in);
+        result = spriteResult(readFrameTables(sprite, in, &sprite.frameRects));
     }
     if (result == kSpriteOk) {
-        result = readAnimations(sprite, in);
+        result = spriteResult(readAnimationTables(sprite, in));
     }
     if (result == kSpriteOk) {
         result = readPalettes(sprite, in);

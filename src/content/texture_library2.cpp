@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/debug_log.h"
-#include "content/internal/entry_reader.h"
+#include "content/entry_reader.h"
 #include "content/pack_stream.h"
 #include "render/render_context.h"
 #include "render/texture.h"
@@ -118,7 +118,7 @@ bool readAndUpload(SpriteTexture& texture, EntryReader& in, bool opaque) {
     const size_t bytes = static_cast<size_t>(pixels * 4);
     auto* asRead = static_cast<uint8_t*>(base::allocZeroed(bytes));
     auto* upright = static_cast<uint8_t*>(base::allocZeroed(bytes));
-    bool ok = asRead != nullptr && upright != nullptr && in.bytes(asRead, static_cast<int32_t>(bytes));
+    bool ok = asRead != nullptr && upright != nullptr && in.read(asRead, static_cast<int32_t>(bytes));
     if (ok) {
         const size_t rowBytes = static_cast<size_t>(texture.width) * 4;
         for (int32_t r = 0; r < texture.height; ++r) {

@@ -8,6 +8,8 @@
 #include "core/game_app.h"
 #include "core/input.h"
 #include "core/render_setup.h"
+#include "core/settings.h"
+#include "menus/career.h"
 #include "scene/engine3d.h"
 
 namespace core {
@@ -95,6 +97,15 @@ ProgramState& program() {
 
 void initModulePaths() {
     base::setProgramFolder(platform::programFolder());
+}
+
+void resetApplication() {
+    releaseRenderer();
+    stylus() = Stylus{};
+    display() = Display{};
+    program() = ProgramState{};
+    discardSettings();
+    menus::trackTable() = {};
 }
 
 uint8_t readAutoOrientation(bool& found) {

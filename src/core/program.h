@@ -24,6 +24,12 @@ void windowProc(const platform::Message& message);
 // Sets the program folder from the executable's.
 void initModulePaths();
 
+// The application floor's program-wide records back to their start (the
+// window surface, the stylus, the display, the program record, the settings
+// and the track table), for the tests and fuzz harnesses. The application
+// object is not touched: its owner ends it first.
+void resetApplication();
+
 uint8_t readAutoOrientation(bool& found);
 void writeAutoOrientation(uint32_t value);
 

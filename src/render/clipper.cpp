@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "render/internal/stages.h"
 #include "render/internal/triangle_stage.h"
 #include "render/render_context.h"
 
@@ -46,24 +47,24 @@ bool cutEdge(RenderContext& c, const TransformedVertex& a, const TexCoord& uvA, 
              const TexCoord& uvB, int32_t dB, TransformedVertex*& n, TexCoord& uvN) {
     // bounded: one triangle makes at most 62 new vertices, so this never
     // fills; a full area loses the rest of the triangle, never memory.
-    if (c.clipVertexCount >= kClipVertexCapacity) {
+    if (c.stages->clipVertexCount >= kClipVertexCapacity) {
         return false;
     }
     // bounded: the pairs are copied into the pieces and never read again
     // once a piece is drawn, so a full area starts over.
-    if (c.clipTexCoordCount >= kClipTexCoordCapacity) {
-        c.clipTexCoordCount = 0;
+    if (c.stages->clipTexCoordCount >= kClipTexCoordCapacity) {
+        c.stages->clipTexCoordCount = 0;
     }
     // Never 32768: the new vertex never lands on the outside end.
     const int64_t span = static_cast<int64_t>(dB) - dA;
     const int32_t t = static_cast<int32_t>(std::min<int64_t>((-static_cast<int64_t>(dA) << 15) / span, 32767));
-    n = &c.clipVertices[c.clipVertexCount++];
+    n = &c.stages->clipVertices[c.stages->clipVertexCount++];
     *n = TransformedVertex{};
     n->eyeX = lerpQ15(a.eyeX, b.eyeX, t);
     n->eyeY = lerpQ15(a.eyeY, b.eyeY, t);
     n->eyeZ = lerpQ15(a.eyeZ, b.eyeZ, t);
     n->depth = 0;
-    TexCoord& pair = c.clipTexCoords[c.clipTexCoordCount++];
+    TexCoord& pair = c.stages->clipTexCoords[c.stages->clipTexCoordCount++];
     pair = {lerpQ15(uvA[0], uvB[0], t), lerpQ15(uvA[1], uvB[1], t)};
     uvN = pair;
     return true;
@@ -79,10 +80,10 @@ void addPiece(RenderContext& c, const TriangleRecord& from, TransformedVertex* v
               TransformedVertex* v1, const TexCoord& uv1, TransformedVertex* v2, const TexCoord& uv2) {
     // bounded: at most 32 pieces come of one triangle; without room the
     // second half would be lost, never memory.
-    if (c.clipPieceCount >= kClipPieceCapacity) {
+    if (c.stages->clipPieceCount >= kClipPieceCapacity) {
         return;
     }
-    TriangleRecord& piece = c.clipPieces[c.clipPieceCount++];
+    TriangleRecord& piece = c.stages->clipPieces[c.stages->clipPieceCount++];
     piece = TriangleRecord{};
     piece.rasterState = from.rasterState;
     piece.textureName = from.textureName;
@@ -99,7 +100,7 @@ void killPiece(TriangleRecord& piece) {
 // Cuts one piece by one plane: it may shrink, gain a neighbour or die.
 // Takes the piece by index, since a new piece may be added behind it.
 void clipTriangleToPlane(RenderContext& c, uint32_t index, const int32_t d[3], const RasterState& state) {
-    TriangleRecord& piece = c.clipPieces[index];
+    TriangleRecord& piece = c.stages->clipPieces[index];
     piece.rasterState = state;
     const bool in0 = d[0] <= 0, in1 = d[1] <= 0, in2 = d[2] <= 0;
     if (in0 == in1 && in1 == in2) {
@@ -154,9 +155,9 @@ void clipTriangleToPlane(RenderContext& c, uint32_t index, const int32_t d[3], c
 }
 
 void cutByPlane(RenderContext& c, uint8_t plane, const RasterState& state) {
-    const uint32_t pieces = c.clipPieceCount;  // pieces added by this pass are not cut again by it
+    const uint32_t pieces = c.stages->clipPieceCount;  // pieces added by this pass are not cut again by it
     for (uint32_t i = 0; i < pieces; ++i) {
-        const TriangleRecord& piece = c.clipPieces[i];
+        const TriangleRecord& piece = c.stages->clipPieces[i];
         if (piece.vertex[0] == nullptr) {
             continue;
         }
@@ -169,9 +170,9 @@ void cutByPlane(RenderContext& c, uint8_t plane, const RasterState& state) {
 }  // namespace
 
 void clipAndDrawTriangle(RenderContext& c, const TriangleRecord& record) {
-    c.clipVertexCount = 0;
-    c.clipPieceCount = 1;
-    TriangleRecord& first = c.clipPieces[0];
+    c.stages->clipVertexCount = 0;
+    c.stages->clipPieceCount = 1;
+    TriangleRecord& first = c.stages->clipPieces[0];
     first = TriangleRecord{};
     first.vertex = record.vertex;
     first.uv = record.uv;
@@ -187,8 +188,8 @@ void clipAndDrawTriangle(RenderContext& c, const TriangleRecord& record) {
         }
     }
     const ScreenSize screen = gameScreenSize(c);
-    for (uint32_t i = 0; i < c.clipPieceCount; ++i) {
-        TriangleRecord& piece = c.clipPieces[i];
+    for (uint32_t i = 0; i < c.stages->clipPieceCount; ++i) {
+        TriangleRecord& piece = c.stages->clipPieces[i];
         if (piece.vertex[0] == nullptr) {
             continue;
         }
@@ -198,8 +199,8 @@ void clipAndDrawTriangle(RenderContext& c, const TriangleRecord& record) {
             }
         }
         tintTexturePalette(c.boundTexture, c.tintColour, c.tintAmount);
-        if (c.currentTriangleRoutine != nullptr) {
-            c.currentTriangleRoutine(c, piece);
+        if (c.stages->currentTriangleRoutine != nullptr) {
+            c.stages->currentTriangleRoutine(c, piece);
         }
     }
 }

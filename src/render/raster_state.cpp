@@ -1,6 +1,7 @@
-#include "render/raster_state.h"
+#include "render/internal/raster_state.h"
 
 #include "render/internal/raster_routines.h"
+#include "render/internal/stages.h"
 #include "render/render_context.h"
 
 namespace render {
@@ -34,27 +35,29 @@ RasterState computeRasterState(const RenderContext& c) {
 }
 
 void fillRoutineTables(RenderContext& c) {
-    c.triangleRoutines.fill(nullptr);
-    c.spanRoutines.fill(nullptr);
+    c.stages->triangleRoutines.fill(nullptr);
+    c.stages->spanRoutines.fill(nullptr);
     constexpr uint8_t kAffine = 0, kPerspective = 2;
     for (uint8_t depth = 0; depth < 4; ++depth) {
         const RasterState affine{static_cast<uint8_t>(kAffine | depth << 2), 0};
         const RasterState perspective{static_cast<uint8_t>(kPerspective | depth << 2), 0};
-        c.triangleRoutines[triangleRoutineIndex(affine)] = depth == 0 ? fillTriangleAffine : fillTriangleAffineDepth;
-        c.triangleRoutines[triangleRoutineIndex(perspective)] =
+        c.stages->triangleRoutines[triangleRoutineIndex(affine)] =
+            depth == 0 ? fillTriangleAffine : fillTriangleAffineDepth;
+        c.stages->triangleRoutines[triangleRoutineIndex(perspective)] =
             depth == 0 ? fillTrianglePerspective : fillTrianglePerspectiveDepth;
         for (const uint8_t mapping : {kAffine, kPerspective}) {
             for (uint8_t key = 0; key < 2; ++key) {
                 const RasterState normal{static_cast<uint8_t>(mapping | depth << 2 | key << 7), 0};
-                c.spanRoutines[spanRoutineIndex(normal)] = spanNormal(mapping, depth, key);
+                c.stages->spanRoutines[spanRoutineIndex(normal)] = spanNormal(mapping, depth, key);
             }
             const RasterState indexAlpha{static_cast<uint8_t>(mapping | depth << 2),
                                          static_cast<uint8_t>(SpanBlendMode::IndexAlpha)};
-            c.spanRoutines[spanRoutineIndex(indexAlpha)] = spanIndexAlpha(mapping, depth);
+            c.stages->spanRoutines[spanRoutineIndex(indexAlpha)] = spanIndexAlpha(mapping, depth);
         }
     }
     // The shadow pass draws affine, with no depth and no key.
-    c.spanRoutines[spanRoutineIndex(RasterState{0, static_cast<uint8_t>(SpanBlendMode::Shadow)})] = spanShadow();
+    c.stages->spanRoutines[spanRoutineIndex(RasterState{0, static_cast<uint8_t>(SpanBlendMode::Shadow)})] =
+        spanShadow();
 }
 
 }  // namespace render

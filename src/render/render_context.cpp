@@ -4,6 +4,7 @@
 
 #include "math/tables.h"
 #include "render/internal/screen_size.h"
+#include "render/internal/stages.h"
 #include "render/render_surface.h"
 #include "render/texture_pool.h"
 
@@ -56,17 +57,27 @@ RenderContext::RenderContext() {
     for (int32_t i = 0; i < 4; ++i) {
         modelviewStack[0][i * 5] = math::kQ15One;
     }
-    vertexCache = static_cast<TransformedVertex*>(base::allocZeroed(kVertexCacheEntries * sizeof(TransformedVertex)));
-    triangles = static_cast<TriangleRecord*>(base::allocZeroed(kTriangleCapacity * sizeof(TriangleRecord)));
-    fillRoutineTables(*this);
 }
 
 RenderContext::~RenderContext() {
-    base::hookFree(vertexCache);
-    base::hookFree(triangles);
     for (TextureObject& t : textures) {
         base::hookFree(t.spreadPalette);
     }
+}
+
+RenderStages::RenderStages() {
+    vertexCache = base::allocArray<TransformedVertex>(kVertexCacheEntries);
+    triangles = base::allocArray<TriangleRecord>(kTriangleCapacity);
+}
+
+RenderStages::~RenderStages() {
+    base::hookFree(vertexCache);
+    base::hookFree(triangles);
+}
+
+ContextWithStages::ContextWithStages() {
+    stages = &storage;
+    fillRoutineTables(*this);
 }
 
 RenderContext* renderContext() {
@@ -75,7 +86,7 @@ RenderContext* renderContext() {
 
 RenderContext* createRenderContext() {
     if (contextSlot() == nullptr) {
-        contextSlot() = new RenderContext();
+        contextSlot() = new ContextWithStages();
     }
     createTexturePool();
     return contextSlot();
@@ -127,8 +138,8 @@ int32_t releaseFrameBuffers(RenderContext& c) {
 }
 
 void releaseRenderArrays(RenderContext& c) {
-    base::freeArray(c.vertexCache);
-    base::freeArray(c.triangles);
+    base::freeArray(c.stages->vertexCache);
+    base::freeArray(c.stages->triangles);
     math::releaseReciprocalTable();
 }
 
@@ -140,7 +151,15 @@ void destroyRenderContext(RenderContext* c) {
     if (contextSlot() == c) {
         contextSlot() = nullptr;
     }
-    delete c;
+    delete static_cast<ContextWithStages*>(c);
+}
+
+void resetRenderer() {
+    if (RenderContext* c = renderContext()) {
+        releaseFrameBuffers(*c);
+        destroyRenderContext(c);
+    }
+    releaseTexturePool();
 }
 
 BufferSurface::~BufferSurface() {

@@ -1,7 +1,9 @@
 #pragma once
-// The renderer's whole state, one instance for the program's life. Other
-// subsystems set its GL-style members directly and call the operations of
-// matrices.h, vertex_stage.h and texture.h.
+// The render context, one instance for the program's life: the GL-style
+// state that callers set directly, the frame it draws into, and its start
+// and end. Callers draw through matrices.h (matrices, viewport, projection),
+// vertex_stage.h (arrays, draw calls, flush) and texture.h; the stages'
+// working storage stays behind it, in render/internal/.
 
 #include <array>
 #include <cstdint>
@@ -9,62 +11,14 @@
 #include "base/alloc_hooks.h"
 #include "math/fixed_q15.h"
 #include "render/gl_enums.h"
-#include "render/raster_state.h"
 #include "render/texture.h"
 
 namespace render {
 
 class RenderSurface;
-
-// Outcode bits of a transformed vertex.
-constexpr uint8_t kOutBottom = 1;
-constexpr uint8_t kOutTop = 2;
-constexpr uint8_t kOutLeft = 4;
-constexpr uint8_t kOutRight = 8;
-constexpr uint8_t kOutNear = 16;
-constexpr uint8_t kOutFar = 32;
-
-// One vertex of the vertex cache (or made by clipping).
-struct TransformedVertex {
-    int16_t screenX;   // whole pixels, clamped to 0..game-screen width
-    int16_t screenY;   // clamped to 0..game-screen height
-    int32_t depth;     // -eyeZ once projected; 0 while not projected
-    int32_t invDepth;  // about 2^30 / -eyeZ, larger is nearer
-    int32_t eyeX;      // eye units: Q15 >> 10; eyeZ is negative in front of the eye
-    int32_t eyeY;
-    int32_t eyeZ;
-    uint8_t outcode;
-    uint16_t drawStamp;  // the cache key: the draw call that filled the entry
-    uint8_t xyDone;      // eyeX, eyeY and the side bits are computed
-};
-
-// One filed triangle.
-struct TriangleRecord {
-    std::array<TransformedVertex*, 3> vertex;  // in submission order; null marks a dead clip piece
-    std::array<std::array<int32_t, 2>, 3> uv;  // Q15, 32768 = one texture width or height
-    uint16_t textureName;
-    uint8_t clipFlags;  // OR of the outcodes; 0 = wholly inside
-    RasterState rasterState;
-    TriangleRecord* nextInBucket;
-    uint8_t cullMode;  // 1: drawn only when its screen corners run clockwise
-};
-
-constexpr uint32_t kBucketCount = 65536;
-constexpr uint32_t kNoLowestKey = 0x10001;
-
-// Triangle chains by depth key; empty when lowestKey is kNoLowestKey.
-struct DepthBucketList {
-    std::array<TriangleRecord*, kBucketCount> heads{};
-    uint32_t lowestKey = kNoLowestKey;
-    uint32_t highestKey = 0;
-};
+struct RenderStages;
 
 constexpr int32_t kModelviewCapacity = 48;
-constexpr uint32_t kVertexCacheEntries = 16000;
-constexpr uint32_t kTriangleCapacity = 10000;
-constexpr uint32_t kClipVertexCapacity = 512;
-constexpr uint32_t kClipTexCoordCapacity = 16384;
-constexpr uint32_t kClipPieceCapacity = 128;
 
 // A matrix in GL element order: row r, column c is element c * 4 + r.
 using MatrixQ15 = std::array<math::Q15, 16>;
@@ -132,27 +86,11 @@ struct RenderContext : base::HookAllocated {
     uint32_t depthBufferConfigured = 0;
     uint16_t* surfacePixels = nullptr;
 
-    uint16_t drawStamp = 0;                    // +1 by every draw-call preamble, wrapping
-    TransformedVertex* vertexCache = nullptr;  // kVertexCacheEntries; null: nothing is drawn
-    uint32_t vertexBase = 0;                   // cache entry of index 0 in the current draw call
-    uint32_t highestIndex = 0;
-    TriangleRecord* triangles = nullptr;  // kTriangleCapacity; null: nothing is drawn
-    uint32_t triangleCount = 0;
-
-    std::array<TransformedVertex, kClipVertexCapacity> clipVertices{};
-    uint32_t clipVertexCount = 0;
-    std::array<std::array<int32_t, 2>, kClipTexCoordCapacity> clipTexCoords{};
-    uint32_t clipTexCoordCount = 0;
-    std::array<TriangleRecord, kClipPieceCapacity> clipPieces{};
-    uint32_t clipPieceCount = 0;
-
-    DepthBucketList blendedBuckets;
-    DepthBucketList opaqueBuckets;
-
-    TriangleRoutine currentTriangleRoutine = nullptr;
-    TriangleRoutineTable triangleRoutines{};
-    SpanRoutineTable spanRoutines{};
-    SpanRoutine currentSpanRoutine = nullptr;
+    // The stages' working storage between a draw call and the flush (the
+    // vertex cache, the filed triangles, the depth buckets, the routine
+    // tables): made with the context by createRenderContext, never null on a
+    // context it made, and only the renderer's stages look inside.
+    RenderStages* stages = nullptr;
 };
 
 // The program's context; null before createRenderContext and after
@@ -177,5 +115,8 @@ int32_t releaseFrameBuffers(RenderContext& context);
 void releaseRenderArrays(RenderContext& context);
 // releaseRenderArrays, then the context itself; clears renderContext().
 void destroyRenderContext(RenderContext* context);
+// No context and no texture pool: the renderer's program-wide records back
+// to their start, for the tests and fuzz harnesses.
+void resetRenderer();
 
 }  // namespace render

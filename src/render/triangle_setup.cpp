@@ -9,6 +9,7 @@
 #include "math/tables.h"
 #include "render/internal/raster_routines.h"
 #include "render/internal/span_common.h"
+#include "render/internal/stages.h"
 #include "render/render_context.h"
 
 namespace render {
@@ -178,12 +179,12 @@ void fillTriangle(RenderContext& c, TriangleRecord& r) {
     if (cc.y == a.y) {
         return;
     }
-    c.currentSpanRoutine = c.spanRoutines[spanRoutineIndex(r.rasterState)];
+    c.stages->currentSpanRoutine = c.stages->spanRoutines[spanRoutineIndex(r.rasterState)];
     const uint32_t* reciprocal = math::reciprocalTable();
-    if (c.currentSpanRoutine == nullptr || c.colourBuffer == nullptr || reciprocal == nullptr) {
+    if (c.stages->currentSpanRoutine == nullptr || c.colourBuffer == nullptr || reciprocal == nullptr) {
         return;
     }
-    Walk w{c, c.currentSpanRoutine, rowLimits(c), SpanRecord{}};
+    Walk w{c, c.stages->currentSpanRoutine, rowLimits(c), SpanRecord{}};
     Edge longEdge = makeEdge(a, cc, reciprocal);
     if (a.y == b.y) {
         // Flat top: no upper part.

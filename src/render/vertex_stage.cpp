@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/debug_log.h"
+#include "render/internal/stages.h"
 #include "render/internal/triangle_stage.h"
 #include "render/render_context.h"
 
@@ -79,7 +80,7 @@ void fileRecord(RenderContext& c, TriangleRecord& r, uint32_t key) {
     // bounded: keys stay below 65536 while the depth limits and the shift
     // come from setPerspective; one that does not goes to the last bucket.
     key = std::min(key, kHighestKey);
-    DepthBucketList& list = blendMode(r.rasterState) == 0 ? c.opaqueBuckets : c.blendedBuckets;
+    DepthBucketList& list = blendMode(r.rasterState) == 0 ? c.stages->opaqueBuckets : c.stages->blendedBuckets;
     r.nextInBucket = list.heads[key];
     list.heads[key] = &r;
     list.lowestKey = std::min(list.lowestKey, key);
@@ -123,22 +124,22 @@ void emptyBucketList(DepthBucketList& list) {
 
 // Everything filed goes; the vertex cache stays as it is.
 void emptyTriangles(RenderContext& c) {
-    emptyBucketList(c.opaqueBuckets);
-    emptyBucketList(c.blendedBuckets);
-    c.triangleCount = 0;
-    c.clipVertexCount = 0;
-    c.clipTexCoordCount = 0;
+    emptyBucketList(c.stages->opaqueBuckets);
+    emptyBucketList(c.stages->blendedBuckets);
+    c.stages->triangleCount = 0;
+    c.stages->clipVertexCount = 0;
+    c.stages->clipTexCoordCount = 0;
 }
 
 // The next record of the triangle array.
 // bounded: a frame that fills the array draws what it has filed and starts
 // the array again, as a full vertex cache does.
 TriangleRecord& takeRecord(RenderContext& c) {
-    if (c.triangleCount >= kTriangleCapacity) {
+    if (c.stages->triangleCount >= kTriangleCapacity) {
         flushDepthBuckets(c);
         emptyTriangles(c);
     }
-    return c.triangles[c.triangleCount++];
+    return c.stages->triangles[c.stages->triangleCount++];
 }
 
 void drawTriangleUnclipped(RenderContext& c, TriangleRecord& r) {
@@ -153,15 +154,15 @@ void drawTriangleUnclipped(RenderContext& c, TriangleRecord& r) {
             return;  // y grows downward: a negative area runs anticlockwise
         }
     }
-    if (c.currentTriangleRoutine != nullptr) {
-        c.currentTriangleRoutine(c, r);
+    if (c.stages->currentTriangleRoutine != nullptr) {
+        c.stages->currentTriangleRoutine(c, r);
     }
 }
 
 void drawBucketedTriangle(RenderContext& c, TriangleRecord& r, ScreenSize screen) {
     c.boundTexture = &textureSlot(c, r.textureName);
     const uint32_t slot = triangleRoutineIndex(r.rasterState);
-    c.currentTriangleRoutine = slot < kTriangleRoutineCount ? c.triangleRoutines[slot] : nullptr;
+    c.stages->currentTriangleRoutine = slot < kTriangleRoutineCount ? c.stages->triangleRoutines[slot] : nullptr;
     if (r.clipFlags == 0) {
         drawTriangleUnclipped(c, r);
         return;
@@ -201,9 +202,9 @@ void drawFarToNear(RenderContext& c, const DepthBucketList& list, ScreenSize scr
 void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx) {
     TransformedVertex* v[3];
     for (int32_t k = 0; k < 3; ++k) {
-        v[k] = &c.vertexCache[c.vertexBase + idx[k]];
-        if (v[k]->drawStamp != c.drawStamp) {
-            v[k]->drawStamp = c.drawStamp;
+        v[k] = &c.stages->vertexCache[c.stages->vertexBase + idx[k]];
+        if (v[k]->drawStamp != c.stages->drawStamp) {
+            v[k]->drawStamp = c.stages->drawStamp;
             v[k]->xyDone = 0;
             transformVertexZ(c, call, idx[k], *v[k]);
         }
@@ -264,9 +265,9 @@ void projectToScreen(const RenderContext& c, TransformedVertex& v, ScreenSize sc
 
 void drawCallPreamble(RenderContext& c, const int32_t* positions, int32_t vertexStride, const int32_t* texCoords,
                       int32_t texCoordStride) {
-    c.vertexBase = c.vertexBase + c.highestIndex + 1;
-    c.highestIndex = 0;
-    ++c.drawStamp;
+    c.stages->vertexBase = c.stages->vertexBase + c.stages->highestIndex + 1;
+    c.stages->highestIndex = 0;
+    ++c.stages->drawStamp;
     c.vertexPointer = positions;
     c.vertexStride = vertexStride;
     c.texCoordPointer = texCoords;
@@ -274,7 +275,8 @@ void drawCallPreamble(RenderContext& c, const int32_t* positions, int32_t vertex
 }
 
 void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indices) {
-    if (c.vertexCache == nullptr || c.triangles == nullptr || c.vertexPointer == nullptr || indices == nullptr) {
+    if (c.stages->vertexCache == nullptr || c.stages->triangles == nullptr || c.vertexPointer == nullptr ||
+        indices == nullptr) {
         return;  // a renderer without its arrays draws nothing
     }
     count -= count % 3;
@@ -285,11 +287,11 @@ void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indi
         base::reportMisuse("drawIndexedTriangles: index %u is past the vertex cache\n", highest);
         return;
     }
-    if (c.vertexBase + count >= kVertexCacheEntries || c.vertexBase + highest >= kVertexCacheEntries) {
+    if (c.stages->vertexBase + count >= kVertexCacheEntries || c.stages->vertexBase + highest >= kVertexCacheEntries) {
         flushDepthBuckets(c);
         resetDepthBuckets(c);
     }
-    c.highestIndex = std::max(c.highestIndex, highest);
+    c.stages->highestIndex = std::max(c.stages->highestIndex, highest);
     const DrawCall call{c.modelviewTop, computeRasterState(c), gameScreenSize(c)};
     for (uint32_t i = 0; i < count; i += 3) {
         submitTriangle(c, call, indices + i);
@@ -300,17 +302,17 @@ void flushDepthBuckets(RenderContext& c) {
     const ScreenSize screen = gameScreenSize(c);
     if (c.depthBufferConfigured && c.depthTestEnabled) {
         // Near first, so the depth test turns hidden pixels away early.
-        drawNearToFar(c, c.opaqueBuckets, screen);
-        drawFarToNear(c, c.blendedBuckets, screen);
+        drawNearToFar(c, c.stages->opaqueBuckets, screen);
+        drawFarToNear(c, c.stages->blendedBuckets, screen);
     } else {
-        drawFarToNear(c, c.opaqueBuckets, screen);
+        drawFarToNear(c, c.stages->opaqueBuckets, screen);
     }
 }
 
 void resetDepthBuckets(RenderContext& c) {
     emptyTriangles(c);
-    c.vertexBase = 0;
-    c.highestIndex = 0;
+    c.stages->vertexBase = 0;
+    c.stages->highestIndex = 0;
 }
 
 }  // namespace render

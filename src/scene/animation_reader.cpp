@@ -10,7 +10,7 @@ namespace {
 
 // The kinds, then {u8, value count, u16} per track; tracks are made over
 // the value array in order.
-int32_t readTracks(EntryReader& in, ModelAnimation& animation, std::span<int8_t> counts) {
+int32_t readTracks(content::EntryReader& in, ModelAnimation& animation, std::span<int8_t> counts) {
     const int32_t trackCount = animation.trackCount;
     if (!in.holds(static_cast<uint64_t>(trackCount) * 5)) {
         return kJointedBadEntry;
@@ -76,7 +76,7 @@ int32_t takeTrackLayout(JointedModel& m, const ModelAnimation& animation, std::s
 
 }  // namespace
 
-int32_t readAnimation(EntryReader& in, JointedModel& m, ModelAnimation& animation) {
+int32_t readAnimation(content::EntryReader& in, JointedModel& m, ModelAnimation& animation) {
     animation.frameCount = static_cast<int16_t>(in.s16());
     const uint32_t values = in.u32();
     if (!in.ok() || values > INT32_MAX / 4 || !in.holds(static_cast<uint64_t>(values) * 4)) {

@@ -213,18 +213,8 @@ void JointedModelInstance::resolveTextures() {
         const JointedMesh& mesh = model->meshes[i];
         for (int32_t s = 0; s < mesh.subMeshCount; ++s) {
             const SubMesh& sub = mesh.subMeshes[s];
-            // bounded: the instance keeps four slots per sub-mesh; ids past
-            // the fourth are neither flagged nor kept.
-            for (int32_t k = 0; k < std::min<int32_t>(sub.textureCount, kUnits); ++k) {
-                TextureSlot*& entry = textureTable[i][s * kUnits + k];
-                const int32_t id = sub.textureIds[k];
-                entry = nullptr;
-                if (id < 0 || library == nullptr) {
-                    continue;
-                }
-                library->markTextureWanted(id);
-                entry = library->findTexture(id);
-            }
+            resolveTextureSlots(library, {sub.textureIds.data(), sub.textureCount}, &textureTable[i][s * kUnits],
+                                kUnits);
         }
     }
 }

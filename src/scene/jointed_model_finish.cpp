@@ -69,33 +69,16 @@ int32_t convertBatch(const JointedModel& m, MeshBatch& batch, const DisplayListL
     if ((vertices > 0 && numbers.data == nullptr) || starts.data == nullptr) {
         return kJointedNoFinish;
     }
-    int32_t result = 0;
-    int32_t primitive = 0;
-    uint32_t written = 0;
-    walkDisplayList(batch.displayList, capacity, layout.vertexSize, true, [&](uint32_t at, uint32_t count) {
-        // kept: the last command decides the kind of the whole batch.
-        batch.primitiveKind = (batch.displayList[at] & kCommandKindMask) == kCommandTriangles ? 4 : 5;
-        const uint8_t* vertex = batch.displayList + at + 3;
-        for (uint32_t v = 0; v < count; ++v, vertex += layout.vertexSize) {
-            const VertexKey key = readVertexKey(vertex, layout);
-            if (!insideTables(m, layout, key)) {
-                result = kJointedBadEntry;
-                return false;
-            }
-            const int32_t number = merger.addVertex(key);
-            if (number < 0) {
-                result = mergeCode(number);
-                return false;
-            }
-            numbers.data[written++] = static_cast<uint16_t>(number);
-        }
-        starts.data[primitive + 1] = starts.data[primitive] + count;
-        ++primitive;
-        return true;
-    });
-    if (result < 0) {
-        return result;
+    const MergedVertices merged = mergeBatchVertices(
+        batch.displayList, capacity, layout, merger, [&](const VertexKey& key) { return insideTables(m, layout, key); },
+        numbers.data, starts.data, batch.primitiveKind);
+    if (merged.failure == kMergeOutside) {
+        return kJointedBadEntry;
     }
+    if (merged.failure < 0) {
+        return mergeCode(merged.failure);
+    }
+    const int32_t primitive = merged.runs;
     const uint64_t triangles = countRunTriangles(starts.data, primitive, batch.primitiveKind);
     batch.indexList = allocRecords<uint16_t>(3 * triangles);
     if (triangles > 0 && batch.indexList == nullptr) {

@@ -19,28 +19,14 @@ uint32_t* allocBits(int32_t count) {
 
 // Section 1: the vertex format records, end record included, registered
 // with the engine.
-int32_t readVertexFormat(EntryReader& in, JointedModel& m) {
-    std::array<VertexAttribute, kVertexFormatRecords> records{};
-    size_t n = 0;
-    for (;;) {
-        // bounded: a list longer than a vertex format holds is refused.
-        if (n == records.size()) {
-            return kJointedBadEntry;
-        }
-        VertexAttribute& r = records[n++];
-        r.attribute = in.u8();
-        r.componentCountKind = in.u8();
-        r.componentType = in.u8();
-        r.fractionBits = static_cast<uint8_t>(in.u8());
-        if (!in.ok()) {
-            return kJointedBadEntry;
-        }
-        if (r.attribute == kEndAttribute) {
-            break;
-        }
+int32_t readVertexFormat(content::EntryReader& in, JointedModel& m) {
+    VertexFormat records{};
+    const int32_t n = readVertexAttributes(in, records);
+    if (n < 0) {
+        return kJointedBadEntry;
     }
     if (Engine3D* engine = engine3D()) {
-        m.vertexFormatIndex = engine->registerVertexFormat({records.data(), n});
+        m.vertexFormatIndex = engine->registerVertexFormat({records.data(), static_cast<size_t>(n)});
     }
     return 0;
 }
@@ -53,7 +39,7 @@ void raiseTrackBase(JointedModel& m, int32_t track) {
 
 // Section 2 (type 98): materials, their alpha clamped to 0..1 before it
 // becomes a byte.
-int32_t readMaterials(EntryReader& in, JointedModel& m) {
+int32_t readMaterials(content::EntryReader& in, JointedModel& m) {
     const int32_t count = in.s16();
     if (!in.ok() || count < 0 || !in.holds(static_cast<uint64_t>(count) * 8)) {
         return kJointedBadEntry;
@@ -75,7 +61,7 @@ int32_t readMaterials(EntryReader& in, JointedModel& m) {
 }
 
 // count pairs and the end pair into a new list.
-int32_t readLayout(EntryReader& in, DisplayListAttribute*& out, int32_t& outCount) {
+int32_t readLayout(content::EntryReader& in, DisplayListAttribute*& out, int32_t& outCount) {
     const int32_t count = in.s8();
     if (!in.ok() || count < 0 || !in.holds(static_cast<uint64_t>(count) * 2)) {
         return kJointedBadEntry;
@@ -116,7 +102,7 @@ int32_t mergeLayout(const JointedModel& m, JointedMesh& mesh) {
     return 0;
 }
 
-int32_t readBatch(EntryReader& in, const JointedModel& m, const JointedMesh& mesh, MeshBatch& batch) {
+int32_t readBatch(content::EntryReader& in, const JointedModel& m, const JointedMesh& mesh, MeshBatch& batch) {
     const uint32_t groups = in.u8();
     // bounded: a batch record holds eight blend-group indices.
     if (!in.ok() || groups > kMaxBlendGroupsPerBatch) {
@@ -146,7 +132,7 @@ int32_t readBatch(EntryReader& in, const JointedModel& m, const JointedMesh& mes
     return 0;
 }
 
-int32_t readSubMesh(EntryReader& in, JointedModel& m, JointedMesh& mesh, int16_t index) {
+int32_t readSubMesh(content::EntryReader& in, JointedModel& m, JointedMesh& mesh, int16_t index) {
     SubMesh& sub = mesh.subMeshes[index];
     sub.mesh = &mesh;
     sub.indexInMesh = index;
@@ -188,7 +174,7 @@ int32_t readSubMesh(EntryReader& in, JointedModel& m, JointedMesh& mesh, int16_t
 }
 
 // Sections 3 and 4: the meshes, the layouts and the sub-meshes.
-int32_t readMeshes(EntryReader& in, JointedModel& m) {
+int32_t readMeshes(content::EntryReader& in, JointedModel& m) {
     const int32_t count = static_cast<int32_t>(in.u8());
     if (!in.ok()) {
         return kJointedBadEntry;
@@ -228,7 +214,7 @@ int32_t readMeshes(EntryReader& in, JointedModel& m) {
 }
 
 // Section 5: twelve counts, then every list's {element, track} pairs.
-int32_t readAnimatedElements(EntryReader& in, JointedModel& m) {
+int32_t readAnimatedElements(content::EntryReader& in, JointedModel& m) {
     int64_t total = 0;
     for (int16_t& count : m.elementCounts) {
         count = static_cast<int16_t>(in.s16());
@@ -289,7 +275,7 @@ bool jointTreeHolds(const JointedModel& m) {
 }
 
 // Section 6: the joints, every matrix zero.
-int32_t readJoints(EntryReader& in, JointedModel& m) {
+int32_t readJoints(content::EntryReader& in, JointedModel& m) {
     const int32_t count = static_cast<int32_t>(in.u8());
     if (!in.ok() || !in.holds(static_cast<uint64_t>(count) * 2)) {
         return kJointedBadEntry;
@@ -311,7 +297,7 @@ int32_t readJoints(EntryReader& in, JointedModel& m) {
 }
 
 // Section 7: the anchors, 30 bytes each.
-int32_t readAnchors(EntryReader& in, JointedModel& m) {
+int32_t readAnchors(content::EntryReader& in, JointedModel& m) {
     const int32_t count = static_cast<int32_t>(in.u8());
     if (!in.ok() || !in.holds(static_cast<uint64_t>(count) * 30)) {
         return kJointedBadEntry;
@@ -334,7 +320,7 @@ int32_t readAnchors(EntryReader& in, JointedModel& m) {
     return in.ok() ? 0 : kJointedBadEntry;
 }
 
-int32_t readBones(EntryReader& in, const JointedModel& m, JointedMesh& mesh) {
+int32_t readBones(content::EntryReader& in, const JointedModel& m, JointedMesh& mesh) {
     const int32_t count = in.s16();
     if (!in.ok() || count < 0 || !in.holds(static_cast<uint64_t>(count) * 30)) {
         return kJointedBadEntry;
@@ -367,7 +353,7 @@ int32_t readBones(EntryReader& in, const JointedModel& m, JointedMesh& mesh) {
     return in.ok() ? 0 : kJointedBadEntry;
 }
 
-int32_t readBlendGroups(EntryReader& in, JointedMesh& mesh) {
+int32_t readBlendGroups(content::EntryReader& in, JointedMesh& mesh) {
     const int32_t count = in.s16();
     if (!in.ok() || count < 0 || !in.holds(static_cast<uint64_t>(count))) {
         return kJointedBadEntry;
@@ -399,7 +385,7 @@ int32_t readBlendGroups(EntryReader& in, JointedMesh& mesh) {
 
 // Section 8: each mesh's bones and blend groups; then every batch's blend
 // groups are checked against its mesh's.
-int32_t readSkinning(EntryReader& in, JointedModel& m) {
+int32_t readSkinning(content::EntryReader& in, JointedModel& m) {
     for (int32_t i = 0; i < m.partCount; ++i) {
         JointedMesh& mesh = m.meshes[i];
         int32_t r = readBones(in, m, mesh);
@@ -422,7 +408,7 @@ int32_t readSkinning(EntryReader& in, JointedModel& m) {
 }
 
 template <typename T>
-int32_t readValues(EntryReader& in, T*& out, int32_t count, int32_t perElement) {
+int32_t readValues(content::EntryReader& in, T*& out, int32_t count, int32_t perElement) {
     const uint64_t n = static_cast<uint64_t>(count) * perElement;
     if (!in.holds(n * sizeof(T))) {
         return kJointedBadEntry;
@@ -434,7 +420,7 @@ int32_t readValues(EntryReader& in, T*& out, int32_t count, int32_t perElement) 
     if (n > 0 && !in.read(out, n * sizeof(T))) {
         return kJointedBadEntry;
     }
-    littleEndianToHost(out, n);
+    content::littleEndianToHost(out, n);
     return 0;
 }
 
@@ -460,7 +446,7 @@ bool elementsInsideTables(const JointedModel& m) {
 }
 
 // Section 9: the source arrays.
-int32_t readVertexData(EntryReader& in, JointedModel& m) {
+int32_t readVertexData(content::EntryReader& in, JointedModel& m) {
     m.positionCount = in.s16();
     int32_t r = 0;
     if (!in.ok() || m.positionCount < 0) {
@@ -509,7 +495,7 @@ int32_t readVertexData(EntryReader& in, JointedModel& m) {
 }
 
 // Section 10: at least one animation, the first setting the tracks of all.
-int32_t readAnimations(EntryReader& in, JointedModel& m) {
+int32_t readAnimations(content::EntryReader& in, JointedModel& m) {
     const int32_t count = in.s16();
     if (!in.ok()) {
         return kJointedBadEntry;
@@ -584,7 +570,7 @@ JointedModel::~JointedModel() {
 int32_t JointedModel::loadModel(content::PackStream& stream, uint32_t byteCount) {
     // bounded: every read stays inside the entry; an entry that ends inside
     // the format is refused rather than read as zeros from the next one.
-    EntryReader in(stream, byteCount);
+    content::EntryReader in(stream, byteCount);
     int32_t r = readVertexFormat(in, *this);
     if (r == 0 && type == kJointedModelType98) {
         r = readMaterials(in, *this);

@@ -20,8 +20,6 @@ constexpr int32_t kTwoSidedMaterial = 27;
 constexpr int32_t kBatchTextureIds = 8;
 constexpr int32_t kPrimitiveTriangles = 4;
 constexpr int32_t kPrimitiveStrip = 5;
-// Attribute records of an entry, the end record included.
-constexpr int32_t kMaxAttributeRecords = 27;
 
 struct SimpleBatch {
     SimpleModel* model = nullptr;

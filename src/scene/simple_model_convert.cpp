@@ -66,38 +66,21 @@ int32_t readBatch(SimpleModel& m, SimpleBatch& batch, const DisplayListLayout& l
     if (vertices > 0 && batch.batchIndices == nullptr) {
         return kConvertNoIndices;
     }
-    int32_t result = 0;
-    int32_t run = 0;
-    uint32_t written = 0;
     // The reading walk ends at the first filler byte.
-    const bool whole =
-        walkDisplayList(batch.displayList, capacity, layout.vertexSize, true, [&](uint32_t at, uint32_t count) {
-            // kept: the last command decides the kind of the whole batch.
-            batch.primitiveKind =
-                (batch.displayList[at] & kCommandKindMask) == kCommandTriangles ? kPrimitiveTriangles : kPrimitiveStrip;
-            const uint8_t* vertex = batch.displayList + at + 3;
-            for (uint32_t v = 0; v < count; ++v, vertex += layout.vertexSize) {
-                const VertexKey key = readVertexKey(vertex, layout);
-                if (!insideTables(m, key)) {
-                    result = kConvertBadVertex;
-                    return false;
-                }
-                const int32_t number = merger.addVertex(key);
-                if (number < 0) {
-                    result = mergeCode(number);
-                    return false;
-                }
-                batch.batchIndices[written++] = static_cast<uint16_t>(number);
-            }
-            batch.runStarts[run + 1] = batch.runStarts[run] + count;
-            ++run;
-            return true;
-        });
+    const MergedVertices merged = mergeBatchVertices(
+        batch.displayList, capacity, layout, merger, [&](const VertexKey& key) { return insideTables(m, key); },
+        batch.batchIndices, batch.runStarts, batch.primitiveKind);
     // bounded: runs after a filler byte inside the list are not read, so
     // they are not counted either.
-    batch.runCount = run;
-    batch.batchIndexCount = static_cast<int32_t>(written);
-    return whole || result < 0 ? result : kConvertBadVertex;
+    batch.runCount = merged.runs;
+    batch.batchIndexCount = static_cast<int32_t>(merged.written);
+    if (merged.failure == kMergeOutside) {
+        return kConvertBadVertex;
+    }
+    if (merged.failure < 0) {
+        return mergeCode(merged.failure);
+    }
+    return merged.whole ? 0 : kConvertBadVertex;
 }
 
 // Lays out vertexData: matrix slots, positions, normals, binormals and

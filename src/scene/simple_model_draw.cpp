@@ -73,18 +73,7 @@ void SimpleModelInstance::resolveTextures() {
     }
     for (int32_t b = 0; b < model->batchCount; ++b) {
         const SimpleBatch& batch = model->batches[b];
-        // bounded: the instance keeps four slots per batch; ids past the
-        // fourth are neither flagged nor kept.
-        for (int32_t i = 0; i < std::min<int32_t>(batch.textureCount, kUnits); ++i) {
-            TextureSlot*& entry = textureTable[b * kUnits + i];
-            const int32_t id = batch.textureIds[i];
-            entry = nullptr;
-            if (id < 0 || library == nullptr) {
-                continue;
-            }
-            library->markTextureWanted(id);
-            entry = library->findTexture(id);
-        }
+        resolveTextureSlots(library, {batch.textureIds.data(), batch.textureCount}, &textureTable[b * kUnits], kUnits);
     }
 }
 

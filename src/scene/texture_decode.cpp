@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "base/alloc_hooks.h"
+#include "content/entry_reader.h"
 #include "render/gl_enums.h"
 #include "render/render_context.h"
 #include "render/texture.h"
 #include "scene/car_textures.h"
 #include "scene/engine3d.h"
-#include "scene/internal/entry_reader.h"
 #include "scene/texture_asset.h"
 
 namespace scene {
@@ -79,7 +79,7 @@ bool indicesInPalette(const uint8_t* indices, uint64_t n, uint32_t entries, uint
     return true;
 }
 
-int32_t decodePaletted(TextureAsset& a, EntryReader& in, int32_t id) {
+int32_t decodePaletted(TextureAsset& a, content::EntryReader& in, int32_t id) {
     uint32_t entries = in.u8();
     const uint32_t palettes = in.u8();
     if (entries == 0) {
@@ -109,7 +109,7 @@ int32_t decodePaletted(TextureAsset& a, EntryReader& in, int32_t id) {
     for (uint32_t k = 0; k < palettes; ++k) {
         uint16_t* palette = a.palettes + k * strideWords;
         in.read(palette, entries * 2);
-        littleEndianToHost(palette, entries);
+        content::littleEndianToHost(palette, entries);
     }
     std::memcpy(a.paletteCopy, a.palettes, static_cast<size_t>(palettes) * stride);
 
@@ -165,7 +165,7 @@ void untile(uint8_t* rows, const uint8_t* tiled, uint32_t width, uint32_t height
     }
 }
 
-int32_t decodeLuminance(TextureAsset& a, EntryReader& in, uint32_t texelBytes) {
+int32_t decodeLuminance(TextureAsset& a, content::EntryReader& in, uint32_t texelBytes) {
     const uint32_t tileWidth = texelBytes == 1 ? 8 : 4;
     const uint64_t bytes = static_cast<uint64_t>(a.width) * a.height * texelBytes;
     // bounded: the image must be whole tiles, or the tile formula would
@@ -219,7 +219,7 @@ int32_t decodeLuminance(TextureAsset& a, EntryReader& in, uint32_t texelBytes) {
 }  // namespace
 
 int32_t decodeTextureAsset(TextureAsset& asset, content::PackStream& stream, int32_t id, uint32_t byteCount) {
-    EntryReader in(stream, byteCount);
+    content::EntryReader in(stream, byteCount);
     asset.width = in.u16();
     asset.height = in.u16();
     asset.rawFormat = in.u16();

@@ -218,4 +218,18 @@ void destroyTextureLibrary() {
     librarySlot() = nullptr;
 }
 
+void resolveTextureSlots(TextureLibrary* library, std::span<const int16_t> ids, TextureSlot** slots,
+                         int32_t slotCount) {
+    // bounded: an instance keeps slotCount slots per part.
+    const size_t n = std::min(ids.size(), static_cast<size_t>(std::max(slotCount, 0)));
+    for (size_t k = 0; k < n; ++k) {
+        slots[k] = nullptr;
+        if (ids[k] < 0 || library == nullptr) {
+            continue;
+        }
+        library->markTextureWanted(ids[k]);
+        slots[k] = library->findTexture(ids[k]);
+    }
+}
+
 }  // namespace scene

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "base/alloc_hooks.h"
 #include "content/pack_stream.h"
@@ -88,5 +89,10 @@ TextureLibrary* textureLibrary();
 // False (and no library) when memory runs out.
 bool createTextureLibrary();
 void destroyTextureLibrary();
+
+// The slots of a part's texture ids: each id is flagged wanted in the
+// library and its slot kept. Ids beyond slotCount are neither flagged nor
+// kept; a slot for an id below 0, or without a library, is null.
+void resolveTextureSlots(TextureLibrary* library, std::span<const int16_t> ids, TextureSlot** slots, int32_t slotCount);
 
 }  // namespace scene

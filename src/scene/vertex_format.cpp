@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "content/entry_reader.h"
+
 namespace scene {
 namespace {
 
@@ -54,6 +56,24 @@ bool formatsMatch(std::span<const VertexAttribute> a, std::span<const VertexAttr
 
 std::span<const VertexAttribute> defaultVertexFormat() {
     return kDefaultFormat;
+}
+
+int32_t readVertexAttributes(content::EntryReader& in, std::span<VertexAttribute> records) {
+    for (size_t n = 0; n < records.size(); ++n) {
+        VertexAttribute& r = records[n];
+        r.attribute = in.u8();
+        r.componentCountKind = in.u8();
+        r.componentType = in.u8();
+        r.fractionBits = static_cast<uint8_t>(in.u8());
+        if (!in.ok()) {
+            return -1;
+        }
+        if (r.attribute == kEndAttribute) {
+            return static_cast<int32_t>(n + 1);
+        }
+    }
+    // bounded: a list longer than a vertex format holds is refused.
+    return -1;
 }
 
 }  // namespace scene

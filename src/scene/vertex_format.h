@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <span>
 
+namespace content {
+class EntryReader;
+}
+
 namespace scene {
 
 struct VertexAttribute {
@@ -28,6 +32,11 @@ std::span<const VertexAttribute> attributesOf(std::span<const VertexAttribute> r
 // attribute number agrees with it in kind, type and fraction bits. An empty
 // a matches any b, and a subset of b matches b.
 bool formatsMatch(std::span<const VertexAttribute> a, std::span<const VertexAttribute> b);
+
+// Reads a model entry's list into records, up to and including its end
+// record; the records read, or -1 when the entry ends first or the list is
+// longer than records holds.
+int32_t readVertexAttributes(content::EntryReader& in, std::span<VertexAttribute> records);
 
 // Position, colour and the eight texture sets, end record included: the
 // format every engine registers first.

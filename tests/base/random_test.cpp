@@ -7,21 +7,16 @@
 namespace {
 
 TEST(RandomTest, OneDrawTakesTwoGeneratorSteps) {
+    // From 0: 1013904223 after one step, 1196435762 after the second.
     base::RandomStream stream{0};
-    const uint32_t once = 0u * 1664525u + 1013904223u;
-    const uint32_t twice = once * 1664525u + 1013904223u;
-    EXPECT_EQ(stream.next(), twice >> 16);
-    EXPECT_EQ(stream.seed, twice);
+    EXPECT_EQ(stream.next(), 18256u);
+    EXPECT_EQ(stream.seed, 1196435762u);
 }
 
 TEST(RandomTest, KnownSequenceFromSeedOne) {
-    // Computed by hand from the generator: two steps per draw, upper 16 bits.
     base::RandomStream stream{1};
-    uint32_t seed = 1;
-    for (int i = 0; i < 5; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        seed = seed * 1664525u + 1013904223u;
-        EXPECT_EQ(stream.next(), seed >> 16);
+    for (const uint32_t expected : {24200u, 46195u, 24216u, 36450u, 41893u}) {
+        EXPECT_EQ(stream.next(), expected);
     }
 }
 
@@ -38,8 +33,7 @@ TEST(RandomTest, RangeCases) {
         }
     }
     base::RandomStream a{99};
-    base::RandomStream b{99};
-    EXPECT_EQ(a.range(10, 19), 10 + static_cast<int32_t>(b.next() % 10));
+    EXPECT_EQ(a.range(10, 19), 13);  // the draw is 16923
 }
 
 TEST(RandomTest, AnEmptyRangeAnswersLoWithoutDividingByZero) {

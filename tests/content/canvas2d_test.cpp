@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <algorithm>
 #include <vector>
 
 #include "content/blit_state.h"
@@ -258,6 +259,11 @@ TEST(ClipLineTest, VerticalAndHorizontalLinesAreClamped) {
 }
 
 TEST_F(CanvasTest, WildLinesStayOnTheScreen) {
+    // The canvas over the middle of a buffer with a guard band of rows on
+    // each side: a pixel written off the canvas lands in a band.
+    constexpr int kGuardRows = 4;
+    std::vector<uint16_t> guarded(static_cast<size_t>(kW) * (kH + 2 * kGuardRows), kPaper);
+    canvas.pixels = guarded.data() + static_cast<size_t>(kGuardRows) * kW;
     std::mt19937 random(11);
     std::uniform_int_distribution<int> near(-600, 1000);
     const int far[] = {INT_MIN, INT_MIN / 2, -100000, 100000, INT_MAX / 2, INT_MAX};
@@ -274,6 +280,11 @@ TEST_F(CanvasTest, WildLinesStayOnTheScreen) {
             ASSERT_TRUE(cy0 >= 0 && cy0 <= kH && cy1 >= 0 && cy1 <= kH);
         }
     }
+    const auto untouched = [](auto first, auto last) {
+        return std::all_of(first, last, [](uint16_t p) { return p == kPaper; });
+    };
+    EXPECT_TRUE(untouched(guarded.begin(), guarded.begin() + kGuardRows * kW));
+    EXPECT_TRUE(untouched(guarded.end() - kGuardRows * kW, guarded.end()));
 }
 
 TEST_F(CanvasTest, OutlineOfTheWholeScreen) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "render/internal/stages.h"
 #include "render/render_fixture.h"
 #include "render/vertex_stage.h"
 
@@ -107,7 +108,7 @@ TEST_F(ClipperTest, APieceWhollyOutsideALaterPlaneDrawsNothing) {
     Mesh m;
     m.addTriangle(m.addEye(-5000, 0, kInside), m.addEye(-500, 0, kOutside), m.addEye(-500, 100, kOutside));
     draw(m);
-    EXPECT_EQ(ctx().triangles[0].clipFlags, render::kOutNear | render::kOutLeft);
+    EXPECT_EQ(ctx().stages->triangles[0].clipFlags, render::kOutNear | render::kOutLeft);
     endFrame();
     EXPECT_TRUE(drawn().empty());
 }
@@ -117,7 +118,7 @@ TEST_F(ClipperTest, ATriangleAcrossAllFivePlanesLeavesOnlyPiecesInsideThem) {
     m.addTriangle(m.addEye(-5000, -5000, -2000, 0, 0), m.addEye(5000, -5000, -2000, 32768, 0),
                   m.addEye(0, 5000, -500, 0, 32768));
     draw(m);
-    EXPECT_EQ(ctx().triangles[0].clipFlags, 31);
+    EXPECT_EQ(ctx().stages->triangles[0].clipFlags, 31);
     endFrame();
     ASSERT_GE(drawn().size(), 1u);
     EXPECT_LE(drawn().size(), 32u);
@@ -148,7 +149,7 @@ TEST_F(ClipperTest, StressMoreCutsThanThePairAreaHoldsInOneInterval) {
     }
     draw(m);
     render::flushDepthBuckets(ctx());
-    EXPECT_EQ(ctx().clipTexCoordCount, 2u * kTriangles - render::kClipTexCoordCapacity);
+    EXPECT_EQ(ctx().stages->clipTexCoordCount, 2u * kTriangles - render::kClipTexCoordCapacity);
     ASSERT_EQ(drawn().size(), static_cast<size_t>(kTriangles));
     const std::vector<Piece> pieces = drawnPieces();
     EXPECT_TRUE(std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p == Piece{c0(), n0, n2}; }));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/internal/stages.h"
 #include "render/texture.h"
 
 namespace render_testing {
@@ -38,7 +39,7 @@ void RasterFixture::drawTriangle(const ScreenTriangle& corners, render::RasterSt
     lastRecord.textureName = static_cast<uint16_t>(textureName);
     lastRecord.rasterState = state;
     ctx().boundTexture = &render::textureSlot(ctx(), textureName);
-    const render::TriangleRoutine routine = ctx().triangleRoutines[render::triangleRoutineIndex(state)];
+    const render::TriangleRoutine routine = ctx().stages->triangleRoutines[render::triangleRoutineIndex(state)];
     ASSERT_NE(routine, nullptr);
     routine(ctx(), lastRecord);
 }
@@ -46,7 +47,7 @@ void RasterFixture::drawTriangle(const ScreenTriangle& corners, render::RasterSt
 void RasterFixture::drawSpan(int32_t y, const render::SpanRecord& span, render::RasterState state,
                              uint32_t textureName) {
     ctx().boundTexture = &render::textureSlot(ctx(), textureName);
-    const render::SpanRoutine routine = ctx().spanRoutines[render::spanRoutineIndex(state)];
+    const render::SpanRoutine routine = ctx().stages->spanRoutines[render::spanRoutineIndex(state)];
     ASSERT_NE(routine, nullptr);
     routine(ctx(), ctx().colourBuffer + static_cast<ptrdiff_t>(y) * ctx().frameWidth, span);
 }

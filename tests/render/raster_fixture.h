@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "render/internal/stages.h"
 #include "render/render_context.h"
 #include "render/render_fixture.h"
 

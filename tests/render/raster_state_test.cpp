@@ -1,10 +1,11 @@
-#include "render/raster_state.h"
+#include "render/internal/raster_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
+#include "render/internal/stages.h"
 #include "render/render_fixture.h"
 
 namespace {
@@ -77,8 +78,8 @@ TEST_F(RasterStateTest, EveryReachableStateSelectsARoutineAndNoOtherSlotIsFilled
                     c.depthFunc = func;
                     c.depthMask = mask;
                     const RasterState s = render::computeRasterState(c);
-                    ASSERT_NE(c.triangleRoutines[render::triangleRoutineIndex(s)], nullptr);
-                    ASSERT_NE(c.spanRoutines[render::spanRoutineIndex(s)], nullptr);
+                    ASSERT_NE(c.stages->triangleRoutines[render::triangleRoutineIndex(s)], nullptr);
+                    ASSERT_NE(c.stages->spanRoutines[render::spanRoutineIndex(s)], nullptr);
                     triangleSlots.insert(render::triangleRoutineIndex(s));
                     spanSlots.insert(render::spanRoutineIndex(s));
                 }
@@ -91,8 +92,8 @@ TEST_F(RasterStateTest, EveryReachableStateSelectsARoutineAndNoOtherSlotIsFilled
     const auto filled = [](const auto& table) {
         return std::count_if(table.begin(), table.end(), [](auto routine) { return routine != nullptr; });
     };
-    EXPECT_EQ(filled(c.triangleRoutines), 8);
-    EXPECT_EQ(filled(c.spanRoutines), 25);
+    EXPECT_EQ(filled(c.stages->triangleRoutines), 8);
+    EXPECT_EQ(filled(c.stages->spanRoutines), 25);
 }
 
 TEST(RoutineIndexTest, SlotsOfTheWorkedStates) {

@@ -10,6 +10,7 @@
 #include "core/render_setup.h"
 #include "math/tables.h"
 #include "platform/headless.h"
+#include "render/internal/stages.h"
 #include "render/render_fixture.h"
 #include "render/texture_pool.h"
 #include "render/vertex_stage.h"
@@ -30,11 +31,11 @@ TEST_F(RenderContextTest, ConstructionGivesTheStartState) {
     EXPECT_EQ(c.depthMask, 1);
     EXPECT_EQ(c.activeTexture, render::kGlTexture0);
     EXPECT_EQ(c.depthTestEnabled, 0);
-    EXPECT_EQ(c.opaqueBuckets.lowestKey, render::kNoLowestKey);
-    EXPECT_EQ(c.opaqueBuckets.highestKey, 0u);
-    EXPECT_EQ(c.blendedBuckets.lowestKey, render::kNoLowestKey);
-    EXPECT_NE(c.vertexCache, nullptr);
-    EXPECT_NE(c.triangles, nullptr);
+    EXPECT_EQ(c.stages->opaqueBuckets.lowestKey, render::kNoLowestKey);
+    EXPECT_EQ(c.stages->opaqueBuckets.highestKey, 0u);
+    EXPECT_EQ(c.stages->blendedBuckets.lowestKey, render::kNoLowestKey);
+    EXPECT_NE(c.stages->vertexCache, nullptr);
+    EXPECT_NE(c.stages->triangles, nullptr);
     EXPECT_NE(render::texturePool(), nullptr);
     EXPECT_EQ(render::renderContext(), &c);
 }
@@ -94,8 +95,8 @@ TEST_F(RenderContextTest, ReleasingTheFrameBuffersKeepsTheSurfacePixelsAndIsSafe
 
 TEST_F(RenderContextTest, AfterItsArraysAreReleasedTheRendererDrawsNothing) {
     render::releaseRenderArrays(ctx());
-    EXPECT_EQ(ctx().vertexCache, nullptr);
-    EXPECT_EQ(ctx().triangles, nullptr);
+    EXPECT_EQ(ctx().stages->vertexCache, nullptr);
+    EXPECT_EQ(ctx().stages->triangles, nullptr);
     EXPECT_EQ(math::reciprocalTable(), nullptr);
     render_testing::Mesh mesh;
     mesh.addTriangle(mesh.addEye(0, 0, -2000), mesh.addEye(10, 0, -2000), mesh.addEye(0, 10, -2000));
@@ -107,17 +108,17 @@ TEST_F(RenderContextTest, AfterItsArraysAreReleasedTheRendererDrawsNothing) {
 
 TEST(RenderContextAllocationTest, AContextWithoutItsArraysCannotDrawAndDoesNotFault) {
     // Room for the context itself and nothing after it.
-    const size_t room = sizeof(render::RenderContext) + base::kArenaAlignment;
+    const size_t room = sizeof(render::ContextWithStages) + base::kArenaAlignment;
     void* block = std::malloc(room);
     ASSERT_NE(block, nullptr);
     render::RenderContext* c = nullptr;
     {
         base::ArenaScope arena(block, room);
-        c = new render::RenderContext();
+        c = new render::ContextWithStages();
     }
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->vertexCache, nullptr);
-    EXPECT_EQ(c->triangles, nullptr);
+    EXPECT_EQ(c->stages->vertexCache, nullptr);
+    EXPECT_EQ(c->stages->triangles, nullptr);
     const int32_t positions[9] = {0, 0, -2000 << 10, 1 << 10, 0, -2000 << 10, 0, 1 << 10, -2000 << 10};
     const uint16_t indices[3] = {0, 1, 2};
     render::drawCallPreamble(*c, positions, 0, nullptr, 0);
@@ -127,7 +128,7 @@ TEST(RenderContextAllocationTest, AContextWithoutItsArraysCannotDrawAndDoesNotFa
     render::clearBuffers(*c, 0x4500);  // no buffers bound: nothing to clear
     {
         base::NoFreeScope noFree;
-        delete c;
+        delete static_cast<render::ContextWithStages*>(c);
     }
     std::free(block);
 }

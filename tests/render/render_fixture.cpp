@@ -1,5 +1,6 @@
 #include "render/render_fixture.h"
 
+#include "render/internal/stages.h"
 #include "render/matrices.h"
 #include "render/texture_pool.h"
 #include "render/vertex_stage.h"
@@ -44,7 +45,7 @@ void RenderFixture::SetUp() {
     render::initRenderSurface(*context_, *surface_, 400, 240);
     render::setViewport(*context_, 0, 0, 400, 240);
     render::setPerspective(*context_, math::floatToQ15(50.0f), 1024, 640000);
-    context_->triangleRoutines.fill(recordTriangle);
+    context_->stages->triangleRoutines.fill(recordTriangle);
 }
 
 void RenderFixture::TearDown() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/internal/stages.h"
 #include "render/render_context.h"
 #include "render/render_surface.h"
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/internal/stages.h"
 #include "render/matrices.h"
 #include "render/raster_fixture.h"
 
@@ -163,7 +164,7 @@ TEST_F(TriangleSetupTest, TextureCoordinatesAreBiasedIntoTheFirstRepeatAndKept) 
         }
         // A second pass finds nothing to move.
         const auto once = lastRecord.uv;
-        ctx().triangleRoutines[0](ctx(), lastRecord);
+        ctx().stages->triangleRoutines[0](ctx(), lastRecord);
         EXPECT_EQ(lastRecord.uv, once);
     }
     // Three corners on one row draw nothing but are biased all the same.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/internal/stages.h"
 #include "render/internal/triangle_stage.h"
 #include "render/render_fixture.h"
 #include "render/texture.h"
@@ -75,8 +76,8 @@ TEST_F(VertexStageTest, TheModelviewTopPlacesTheVertices) {
     m[14] = render_testing::eyeToQ15(-1000);
     ctx().modelviewStack[0] = m;
     draw(triangleAt(-1000));
-    ASSERT_EQ(ctx().triangleCount, 1u);
-    const TransformedVertex& v = *ctx().triangles[0].vertex[1];
+    ASSERT_EQ(ctx().stages->triangleCount, 1u);
+    const TransformedVertex& v = *ctx().stages->triangles[0].vertex[1];
     EXPECT_EQ(v.eyeX, 400);
     EXPECT_EQ(v.eyeZ, -2000);
     EXPECT_EQ(v.depth, 2000);
@@ -109,10 +110,10 @@ TEST_F(VertexStageTest, NearAndFarRulesDropFileOrClip) {
         m.addTriangle(m.addEye(k.xz[0][0], 0, k.xz[0][1]), m.addEye(k.xz[1][0], 0, k.xz[1][1]),
                       m.addEye(k.xz[2][0], -100, k.xz[2][1]));
         draw(m);
-        const bool filed = ctx().opaqueBuckets.lowestKey != render::kNoLowestKey;
+        const bool filed = ctx().stages->opaqueBuckets.lowestKey != render::kNoLowestKey;
         EXPECT_EQ(filed, k.filed) << k.name;
         if (filed) {
-            EXPECT_EQ(ctx().triangles[0].clipFlags, k.clipFlags) << k.name;
+            EXPECT_EQ(ctx().stages->triangles[0].clipFlags, k.clipFlags) << k.name;
         }
     }
 }
@@ -122,10 +123,10 @@ TEST_F(VertexStageTest, UnclippedTrianglesSortByTheNearestCornerAndClippedOnesBy
     m.addTriangle(m.addEye(0, 0, -2000), m.addEye(100, 0, -3000), m.addEye(0, -100, -20000));
     m.addTriangle(m.addEye(0, 0, -1000), m.addEye(100, 0, -3000), m.addEye(0, -100, -2000));
     draw(m);
-    EXPECT_EQ(ctx().opaqueBuckets.lowestKey, static_cast<uint32_t>((2000 - 1024) >> 4));
-    EXPECT_EQ(ctx().opaqueBuckets.highestKey, static_cast<uint32_t>((3000 - 1024) >> 4));
-    EXPECT_EQ(ctx().opaqueBuckets.heads[(2000 - 1024) >> 4], &ctx().triangles[0]);
-    EXPECT_EQ(ctx().opaqueBuckets.heads[(3000 - 1024) >> 4], &ctx().triangles[1]);
+    EXPECT_EQ(ctx().stages->opaqueBuckets.lowestKey, static_cast<uint32_t>((2000 - 1024) >> 4));
+    EXPECT_EQ(ctx().stages->opaqueBuckets.highestKey, static_cast<uint32_t>((3000 - 1024) >> 4));
+    EXPECT_EQ(ctx().stages->opaqueBuckets.heads[(2000 - 1024) >> 4], &ctx().stages->triangles[0]);
+    EXPECT_EQ(ctx().stages->opaqueBuckets.heads[(3000 - 1024) >> 4], &ctx().stages->triangles[1]);
 }
 
 TEST_F(VertexStageTest, AVertexIsTransformedOncePerCallAndEachCallHasItsOwnEntries) {
@@ -135,10 +136,10 @@ TEST_F(VertexStageTest, AVertexIsTransformedOncePerCallAndEachCallHasItsOwnEntri
     m.addTriangle(a, b, c);
     m.addTriangle(b, d, c);
     draw(m);
-    const TriangleRecord* t = ctx().triangles;
+    const TriangleRecord* t = ctx().stages->triangles;
     EXPECT_EQ(t[0].vertex[1], t[1].vertex[0]);
-    EXPECT_EQ(t[0].vertex[0], &ctx().vertexCache[ctx().vertexBase + a]);
-    EXPECT_EQ(ctx().highestIndex, 3u);
+    EXPECT_EQ(t[0].vertex[0], &ctx().stages->vertexCache[ctx().stages->vertexBase + a]);
+    EXPECT_EQ(ctx().stages->highestIndex, 3u);
 
     draw(m);  // the preamble moves the base past the four vertices of the last call
     EXPECT_EQ(t[2].vertex[0], t[0].vertex[0] + 4);
@@ -149,14 +150,14 @@ TEST_F(VertexStageTest, WithoutAPreambleASecondCallReusesTheFirstCallsVertices) 
     draw(m);
     m.positions[0] = render_testing::eyeToQ15(777);  // moved, but the cache still holds the old place
     render::drawIndexedTriangles(ctx(), 3, m.indices.data());
-    ASSERT_EQ(ctx().triangleCount, 2u);
-    EXPECT_EQ(ctx().triangles[1].vertex, ctx().triangles[0].vertex);
-    EXPECT_EQ(ctx().triangles[1].vertex[0]->eyeX, 0);
+    ASSERT_EQ(ctx().stages->triangleCount, 2u);
+    EXPECT_EQ(ctx().stages->triangles[1].vertex, ctx().stages->triangles[0].vertex);
+    EXPECT_EQ(ctx().stages->triangles[1].vertex[0]->eyeX, 0);
 }
 
 TEST_F(VertexStageTest, ACallThatWouldRunPastTheCacheFlushesFirstAndStartsAtEntryZero) {
     fileAt(-2000, 1);
-    ctx().vertexBase = 15000 - 3;  // the next preamble moves it to 15000
+    ctx().stages->vertexBase = 15000 - 3;  // the next preamble moves it to 15000
     Mesh m;
     for (int32_t i = 0; i < 400; ++i) {
         m.addTriangle(m.addEye(0, 0, -3000), m.addEye(100, 0, -3000), m.addEye(0, -100, -3000));
@@ -164,10 +165,10 @@ TEST_F(VertexStageTest, ACallThatWouldRunPastTheCacheFlushesFirstAndStartsAtEntr
     render::bindTexture(ctx(), render::kGlTexture2D, 2);
     draw(m);  // 1200 indices
     EXPECT_EQ(drawnNames(), std::vector<uint16_t>{1});
-    EXPECT_EQ(ctx().vertexBase, 0u);
-    EXPECT_EQ(ctx().triangleCount, 400u);
-    const auto& first = ctx().triangles[0].vertex;
-    EXPECT_EQ(*std::min_element(first.begin(), first.end()), &ctx().vertexCache[0]);
+    EXPECT_EQ(ctx().stages->vertexBase, 0u);
+    EXPECT_EQ(ctx().stages->triangleCount, 400u);
+    const auto& first = ctx().stages->triangles[0].vertex;
+    EXPECT_EQ(*std::min_element(first.begin(), first.end()), &ctx().stages->vertexCache[0]);
 }
 
 TEST_F(VertexStageTest, TheHighestIndexIsCheckedNotOnlyTheCount) {
@@ -176,21 +177,21 @@ TEST_F(VertexStageTest, TheHighestIndexIsCheckedNotOnlyTheCount) {
         m.addEye(i % 2 == 0 ? 0 : 100, i % 3 == 0 ? 0 : -100, -2000);
     }
     fileAt(-2000, 1);
-    ctx().vertexBase = 10000 - 3;
+    ctx().stages->vertexBase = 10000 - 3;
     m.indices = {0, 1, 7000};
     draw(m);  // 10000 + 7000 is past the cache although 10000 + 3 is not
     EXPECT_EQ(drawnNames(), std::vector<uint16_t>{1});
-    EXPECT_EQ(ctx().triangles[0].vertex[2], &ctx().vertexCache[7000]);
+    EXPECT_EQ(ctx().stages->triangles[0].vertex[2], &ctx().stages->vertexCache[7000]);
 
     m.indices = {0, 1, 15999};
     draw(m);
-    EXPECT_EQ(ctx().triangles[0].vertex[2], &ctx().vertexCache[15999]);
+    EXPECT_EQ(ctx().stages->triangles[0].vertex[2], &ctx().stages->vertexCache[15999]);
 
     drawn().clear();
-    const uint32_t filed = ctx().triangleCount;
+    const uint32_t filed = ctx().stages->triangleCount;
     m.indices = {0, 1, 16000};  // fits no cache at all: refused
     draw(m);
-    EXPECT_EQ(ctx().triangleCount, filed);
+    EXPECT_EQ(ctx().stages->triangleCount, filed);
     EXPECT_TRUE(drawn().empty());
 }
 
@@ -205,7 +206,7 @@ TEST_F(VertexStageTest, CullingDropsAnticlockwiseTrianglesButNeverClippedOnes) {
     // Anticlockwise but crossing the near plane, farther back.
     m.addTriangle(m.addEye(0, 0, -1000), m.addEye(0, -100, -3000), m.addEye(100, 0, -3000));
     draw(m);
-    const TriangleRecord* t = ctx().triangles;
+    const TriangleRecord* t = ctx().stages->triangles;
     EXPECT_EQ(t[0].cullMode, 1);
     EXPECT_EQ(t[3].cullMode, 0);
     endFrame();
@@ -293,7 +294,7 @@ TEST_F(VertexStageTest, RecordsCarryTheCallsStateAndTextureCoordinates) {
     ctx().depthFunc = render::kGlLequal;
     render::bindTexture(ctx(), render::kGlTexture2D, 4);
     draw(m);
-    const TriangleRecord& r = ctx().triangles[0];
+    const TriangleRecord& r = ctx().stages->triangles[0];
     EXPECT_EQ(r.rasterState, render::computeRasterState(ctx()));
     EXPECT_EQ(r.textureName, 4);
     EXPECT_EQ(r.uv, (std::array<std::array<int32_t, 2>, 3>{{{1, 2}, {3, 4}, {5, 6}}}));
@@ -305,15 +306,15 @@ TEST_F(VertexStageTest, ResetEmptiesEverythingTheFrameFiled) {
     draw(triangleAt(-2000));
     draw(crossing);  // clipped at the flush
     render::flushDepthBuckets(ctx());
-    EXPECT_GT(ctx().clipTexCoordCount, 0u);
+    EXPECT_GT(ctx().stages->clipTexCoordCount, 0u);
     render::resetDepthBuckets(ctx());
-    EXPECT_EQ(ctx().triangleCount, 0u);
-    EXPECT_EQ(ctx().vertexBase, 0u);
-    EXPECT_EQ(ctx().highestIndex, 0u);
-    EXPECT_EQ(ctx().clipTexCoordCount, 0u);
-    EXPECT_EQ(ctx().clipVertexCount, 0u);
-    EXPECT_EQ(ctx().opaqueBuckets.lowestKey, render::kNoLowestKey);
-    EXPECT_TRUE(std::all_of(ctx().opaqueBuckets.heads.begin(), ctx().opaqueBuckets.heads.end(),
+    EXPECT_EQ(ctx().stages->triangleCount, 0u);
+    EXPECT_EQ(ctx().stages->vertexBase, 0u);
+    EXPECT_EQ(ctx().stages->highestIndex, 0u);
+    EXPECT_EQ(ctx().stages->clipTexCoordCount, 0u);
+    EXPECT_EQ(ctx().stages->clipVertexCount, 0u);
+    EXPECT_EQ(ctx().stages->opaqueBuckets.lowestKey, render::kNoLowestKey);
+    EXPECT_TRUE(std::all_of(ctx().stages->opaqueBuckets.heads.begin(), ctx().stages->opaqueBuckets.heads.end(),
                             [](const TriangleRecord* r) { return r == nullptr; }));
     drawn().clear();
     render::flushDepthBuckets(ctx());
@@ -331,7 +332,7 @@ TEST_F(VertexStageTest, StressMoreTrianglesThanTheArrayHoldsAreAllDrawn) {
     ctx().depthTestEnabled = 1;
     draw(m);
     EXPECT_EQ(drawn().size(), render::kTriangleCapacity);  // the full array was drawn to make room
-    EXPECT_EQ(ctx().triangleCount, 2000u);
+    EXPECT_EQ(ctx().stages->triangleCount, 2000u);
     endFrame();
     EXPECT_EQ(drawn().size(), 12000u);
 }
@@ -348,7 +349,7 @@ TEST_F(VertexStageTest, StressCallsThatFillTheCacheOverAndOverDrawEverything) {
     for (int32_t call = 0; call < 50; ++call) {
         draw(m);
         filed += 333;
-        ASSERT_LT(ctx().vertexBase + ctx().highestIndex, render::kVertexCacheEntries);
+        ASSERT_LT(ctx().stages->vertexBase + ctx().stages->highestIndex, render::kVertexCacheEntries);
     }
     endFrame();
     EXPECT_EQ(drawn().size(), filed);

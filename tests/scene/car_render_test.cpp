@@ -7,7 +7,7 @@
 #include "packbuild/demo_objects.h"
 #include "packbuild/demo_textures.h"
 #include "packbuild/texture_library_writer.h"
-#include "render/raster_state.h"
+#include "render/internal/raster_state.h"
 #include "scene/car_model.h"
 #include "scene/car_textures.h"
 #include "scene/model_fixture.h"

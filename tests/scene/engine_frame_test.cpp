@@ -5,6 +5,7 @@
 #include "core/game_app.h"
 #include "core/game_state.h"
 #include "render/gl_enums.h"
+#include "render/internal/stages.h"
 #include "render/matrices.h"
 #include "render/vertex_stage.h"
 #include "scene/engine3d.h"
@@ -71,12 +72,12 @@ TEST_F(EngineFrameTest, EndDrawsWhatTheBucketsHoldEmptiesThemAndPops) {
     engine().beginFrame3D();
     lookAtOriginFromFront();
     engine().drawBillboard({0, 0, 0}, 10, 6, 0, 0, 0);
-    EXPECT_EQ(ctx().triangleCount, 2u);
+    EXPECT_EQ(ctx().stages->triangleCount, 2u);
     EXPECT_TRUE(drawnTriangles().empty());  // nothing is drawn before the end
     engine().endFrame3D();
     EXPECT_EQ(drawnTriangles().size(), 2u);
-    EXPECT_EQ(ctx().triangleCount, 0u);
-    EXPECT_EQ(ctx().opaqueBuckets.lowestKey, render::kNoLowestKey);
+    EXPECT_EQ(ctx().stages->triangleCount, 0u);
+    EXPECT_EQ(ctx().stages->opaqueBuckets.lowestKey, render::kNoLowestKey);
     EXPECT_EQ(engine().engineModelviewStack.stackDepth(), 1);  // the view matrix pushed by the drawing
     engine().currentStack->popStackMatrix();
     EXPECT_EQ(engine().engineModelviewStack.stackDepth(), 0);
@@ -115,7 +116,7 @@ TEST_F(EngineFrameTest, ABillboardAtTheCameraPositionIsNotDrawn) {
     engine().beginFrame3D();
     lookAtOriginFromFront();
     engine().drawBillboard({0, -100 * kOne, 0}, 10, 6, 0, 0, 0);
-    EXPECT_EQ(ctx().triangleCount, 0u);
+    EXPECT_EQ(ctx().stages->triangleCount, 0u);
     engine().endFrame3D();
     EXPECT_TRUE(drawnTriangles().empty());
 }

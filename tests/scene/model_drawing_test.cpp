@@ -9,7 +9,8 @@
 #include "packbuild/demo_textures.h"
 #include "packbuild/texture_library_writer.h"
 #include "render/gl_enums.h"
-#include "render/raster_state.h"
+#include "render/internal/raster_state.h"
+#include "render/internal/stages.h"
 #include "scene/mesh_node.h"
 #include "scene/model_fixture.h"
 #include "scene/object_library.h"
@@ -114,9 +115,9 @@ TEST_F(ModelDrawingTest, TheArraysGoToTheRendererAsOneDrawCallPerModel) {
     auto* model = static_cast<scene::SimpleModel*>(loadModel(m));
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->texSetCount, 2);
-    const uint16_t stamp = ctx().drawStamp;
+    const uint16_t stamp = ctx().stages->drawStamp;
     scene::bindSimpleArrays(*model, 0, 0, 1);
-    EXPECT_EQ(ctx().drawStamp, static_cast<uint16_t>(stamp + 1));
+    EXPECT_EQ(ctx().stages->drawStamp, static_cast<uint16_t>(stamp + 1));
     EXPECT_EQ(ctx().vertexPointer, scene::simplePositions(*model));
     EXPECT_EQ(ctx().texCoordPointer, scene::simpleTextureSet(*model, 0));
     EXPECT_EQ(model->selectedSet, (std::array<int32_t, 2>{0, 1}));
@@ -126,7 +127,7 @@ TEST_F(ModelDrawingTest, TheArraysGoToTheRendererAsOneDrawCallPerModel) {
     EXPECT_EQ(model->selectedSet[0], 1);
     scene::bindSimpleArrays(*model, 1, 2, -1);
     EXPECT_EQ(model->selectedSet[0], 1) << "a set the model lacks is not selected";
-    EXPECT_EQ(ctx().drawStamp, static_cast<uint16_t>(stamp + 1)) << "mode 1 starts no draw call";
+    EXPECT_EQ(ctx().stages->drawStamp, static_cast<uint16_t>(stamp + 1)) << "mode 1 starts no draw call";
     EXPECT_EQ(model->uniqueVertexCount, 3) << "both batches index the same three vertices";
 }
 

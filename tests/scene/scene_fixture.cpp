@@ -1,5 +1,6 @@
 #include "scene/scene_fixture.h"
 
+#include "render/internal/stages.h"
 #include "render/texture_pool.h"
 #include "support/app_fixture.h"
 
@@ -30,7 +31,7 @@ void SceneFixture::SetUp() {
     pixels.assign(400 * 240, 0);
     surface_ = new render::WindowSurface(pixels.data(), 400, 240);
     render::initRenderSurface(*context_, *surface_, 400, 240);
-    context_->triangleRoutines.fill(recordTriangle);
+    context_->stages->triangleRoutines.fill(recordTriangle);
     ASSERT_TRUE(scene::createEngine3D());
     ASSERT_EQ(scene::engine3D()->resetEngine3D(), 0);
 }

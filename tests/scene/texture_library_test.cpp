@@ -7,8 +7,8 @@
 
 #include "packbuild/texture_library_writer.h"
 #include "render/gl_enums.h"
+#include "render/internal/raster_state.h"
 #include "render/matrices.h"
-#include "render/raster_state.h"
 #include "render/texture.h"
 #include "render/texture_pool.h"
 #include "render/vertex_stage.h"

@@ -15,7 +15,8 @@
 #include "packbuild/demo_textures.h"
 #include "packbuild/texture_library_writer.h"
 #include "platform/headless.h"
-#include "render/raster_state.h"
+#include "render/internal/raster_state.h"
+#include "render/internal/stages.h"
 #include "render/render_context.h"
 #include "render/render_surface.h"
 #include "render/texture_pool.h"
@@ -102,10 +103,10 @@ public:
             }
             scene::drawCarBody(*car, 0, 80.0f, 0.2f, 0, 0x0001);
         }
-        filed = context->triangleCount;
+        filed = context->stages->triangleCount;
         engine.endFrame3D();
     }
-    void drawNothing() { context->triangleRoutines.fill(countTriangle); }
+    void drawNothing() { context->stages->triangleRoutines.fill(countTriangle); }
 
     render::RenderContext* context = nullptr;
     uint32_t filed = 0;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "render/internal/stages.h"
 #include "render/matrices.h"
 #include "render/render_context.h"
 #include "render/render_surface.h"
@@ -55,7 +56,7 @@ void BM_VertexStageFrame(benchmark::State& state) {
     render::setPerspective(*c, math::floatToQ15(50.0f), 1024, 640000);
     c->depthTestEnabled = 1;
     c->cullEnabled = 1;
-    c->triangleRoutines.fill(countTriangle);
+    c->stages->triangleRoutines.fill(countTriangle);
     const Grid grid(40, 60, 900, 120);  // 4800 triangles
     for (auto _ : state) {
         for (int32_t call = 0; call < 4; ++call) {

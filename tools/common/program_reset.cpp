@@ -1,25 +1,24 @@
 #include "common/program_reset.h"
 
-#include "base/alloc_hooks.h"
-#include "content/blit_state.h"
-#include "core/display.h"
-#include "core/input.h"
+#include "base/reset.h"
+#include "content/reset.h"
 #include "core/program.h"
-#include "core/settings.h"
-#include "menus/career.h"
+#include "math/tables.h"
 #include "platform/headless.h"
+#include "render/render_context.h"
+#include "scene/reset.h"
 
 namespace tools {
 
 void resetProgramState() {
     platform::headless::reset();
-    base::restoreDefaultHooks();
-    core::stylus() = core::Stylus{};
-    core::display() = core::Display{};
-    content::blitState() = content::BlitState{};
-    core::program() = core::ProgramState{};
-    core::discardSettings();
-    menus::trackTable() = {};
+    // The default hooks first: what the floors above free goes back through them.
+    base::resetBase();
+    core::resetApplication();
+    scene::resetScene();
+    content::resetContent();
+    render::resetRenderer();
+    math::resetTables();
 }
 
 }  // namespace tools

@@ -5,10 +5,9 @@
 
 namespace tools {
 
-// Back to a fresh start on the headless backend: the platform's state, the
-// stylus, the display, the blit state, the program record, the settings, the
-// track table and the allocation hooks. The application object is not
-// touched: its owner ends it first.
+// Back to a fresh start on the headless backend: the platform's state and
+// every floor's program-wide records, each floor by its own reset. The
+// application object is not touched: its owner ends it first.
 void resetProgramState();
 
 }  // namespace tools

@@ -17,6 +17,7 @@
 
 #include "core/game_app.h"
 #include "fuzz/fuzz_support.h"
+#include "render/internal/stages.h"
 #include "render/render_context.h"
 #include "scene/car_model.h"
 #include "scene/engine3d.h"
@@ -259,7 +260,7 @@ void drawNodes(Scene& s, int32_t frame) {
 void drawCars(Scene& s, int32_t frame) {
     const render::RenderContext& c = *render::renderContext();
     for (std::unique_ptr<scene::CarModel>& car : s.cars) {
-        const uint16_t stamp = c.drawStamp;
+        const uint16_t stamp = c.stages->drawStamp;
         scene::cullMeshNode(*car);
         const uint32_t lights = frame == 1 ? scene::kCarLightBrake | scene::kCarLightFront : 0;
         scene::drawCarBody(*car, 0, 40.0f + 20.0f * frame, 0.3f * frame - 0.3f, 0, lights);
@@ -272,7 +273,7 @@ void drawCars(Scene& s, int32_t frame) {
             int32_t paletteFrame = 9;
             scene::drawTextureAnimatedNode(*car, paletteFrame, car->baseTextureId > 0 ? car->baseTextureId : 0);
         }
-        FUZZ_CHECK(car->instance != nullptr || c.drawStamp == stamp);
+        FUZZ_CHECK(car->instance != nullptr || c.stages->drawStamp == stamp);
     }
 }
 

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+#include "content/frame_tables.h"
+
 namespace content {
+
+class EntryReader;
 
 constexpr int32_t kFrameModuleBytes = 6;
 constexpr int32_t kAnimationFrameBytes = 5;
@@ -59,5 +63,27 @@ int32_t checkFrames(const uint8_t* records, int32_t recordCount, const uint8_t* 
 
 // Checks that every animation's frames lie in the animation frame table.
 bool checkAnimations(int32_t animationFrameTotal, const uint8_t* counts, const uint16_t* first, int32_t animationCount);
+
+// How reading the frame and animation tables ended; each loader names the
+// failures in its own result codes.
+enum FrameTablesRead : int32_t {
+    kTablesRead = 0,
+    kTablesBadFrameModules,
+    kTablesBadFrameCounts,
+    kTablesBadFrameFirsts,
+    kTablesBadFrameRects,
+    kTablesFramesNest,
+    kTablesBadAnimationFrames,
+    kTablesBadAnimationCounts,
+    kTablesBadAnimationFirsts,
+};
+
+// The module records, then the frames' counts and first records; the 4-byte
+// frame rectangles that follow go into *rects (made here) when rects is
+// given, and are skipped otherwise. Checked by checkFrames.
+int32_t readFrameTables(FrameTables& tables, EntryReader& in, uint8_t** rects);
+// The animation frame records, then the animations' counts and first
+// records. Checked by checkAnimations.
+int32_t readAnimationTables(FrameTables& tables, EntryReader& in);
 
 }  // namespace content

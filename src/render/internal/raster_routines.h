@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "render/raster_state.h"
+#include "render/internal/raster_state.h"
+#include "render/internal/stages.h"
 
 namespace render {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "math/tables.h"
-#include "render/raster_state.h"
+#include "render/internal/raster_state.h"
 #include "render/render_context.h"
 
 namespace render::span {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "render/internal/screen_size.h"
+#include "render/internal/stages.h"
 
 namespace render {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "scene/internal/entry_reader.h"
+#include "content/entry_reader.h"
 #include "scene/jointed_model.h"
 
 namespace scene {
@@ -26,7 +26,7 @@ T* allocRecords(uint64_t n) {
 // One animation of the model's format into `animation`; the first one
 // builds the model's value offsets and track count, later ones must match
 // them. 0 or a kJointed code.
-int32_t readAnimation(EntryReader& in, JointedModel& model, ModelAnimation& animation);
+int32_t readAnimation(content::EntryReader& in, JointedModel& model, ModelAnimation& animation);
 
 // The vertex and index buffers from the display lists. 0 or a kJointed code.
 int32_t finishJointedModel(JointedModel& model);

@@ -1,6 +1,8 @@
 #pragma once
-// Reads one archive entry front to back and never past its end, so that a
-// damaged count or size cannot make a loader read into the next entry or
+// Reads one archive entry field by field, front to back. A read past the end
+// of the entry (when its size is known) or of the data makes the reader fail
+// for good, so a loader checks once per section instead of after every field,
+// and a damaged count or size cannot make it read into the next entry or
 // allocate more than the entry holds.
 
 #include <bit>
@@ -8,14 +10,17 @@
 
 #include "content/pack_stream.h"
 
-namespace scene {
+namespace content {
 
 class EntryReader {
 public:
-    EntryReader(content::PackStream& stream, uint32_t size) : stream(stream), remaining(size) {}
+    // An entry of size bytes from the stream's position; without a size, the
+    // reads are bounded by the data alone.
+    explicit EntryReader(PackStream& stream, uint32_t size = UINT32_MAX) : stream(stream), remaining(size) {}
 
     // False once any read has failed: the entry ended, or the data did.
     bool ok() const { return good; }
+    uint32_t position() const { return stream.position; }
     // Bytes of the entry not read yet.
     uint32_t left() const { return remaining; }
     // True when n more bytes lie inside the entry.
@@ -23,7 +28,15 @@ public:
 
     // n bytes into dst; on failure nothing counts as read and ok() turns false.
     bool read(void* dst, uint64_t n) {
-        if (!holds(n) || content::readPack(stream, dst, static_cast<int32_t>(n)) != content::kPackOk) {
+        if (!holds(n) || readPack(stream, dst, static_cast<int32_t>(n)) != kPackOk) {
+            good = false;
+            return false;
+        }
+        remaining -= static_cast<uint32_t>(n);
+        return true;
+    }
+    bool skip(uint64_t n) {
+        if (!holds(n) || skipPack(stream, static_cast<int32_t>(n)) != kPackOk) {
             good = false;
             return false;
         }
@@ -38,7 +51,7 @@ public:
     int32_t s16() { return static_cast<int16_t>(value(2)); }
     float f32() { return std::bit_cast<float>(value(4)); }
 
-    content::PackStream& stream;
+    PackStream& stream;
 
 private:
     uint32_t value(int32_t bytes) {
@@ -71,4 +84,4 @@ inline void littleEndianToHost(float* values, uint64_t n) {
     }
 }
 
-}  // namespace scene
+}  // namespace content
