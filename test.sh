@@ -11,3 +11,8 @@ scripts/fuzz.sh --smoke
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+# The audio tests again under ThreadSanitizer: the output thread, the game
+# thread and the devices' threads.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTRAVEL_TSAN=ON >/dev/null
+cmake --build build/tsan --target audio_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/audio/audio_tests

@@ -16,6 +16,13 @@ if(OSTRAVEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The thread-sanitizer configuration builds and runs only the audio tests,
+# where the game's threads meet.
+if(OSTRAVEL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # The fuzz configuration instruments every library for libFuzzer's coverage
 # and the sanitizers; only the harnesses link libFuzzer itself.
 if(OSTRAVEL_FUZZ)

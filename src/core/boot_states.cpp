@@ -65,7 +65,8 @@ int32_t SplashState::enter() {
     splashPhase = 0;
     app.spriteSet.spriteBankNeeded[kLogoBank] = 1;
     loadBanks(app);
-    audio::setSoundEnabled(app.audio, true);
+    GameSettings& settings = getSettings();
+    audio::setSoundEnabled(app.audio, {settings.masterVolume, settings.effectsVolume, settings.musicVolume}, true);
     return result;
 }
 

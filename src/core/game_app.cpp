@@ -81,13 +81,7 @@ void tearDown(GameApp& app) {
 void stopSound(GameApp& app, bool keepTrack) {
     const int32_t track = app.audio.musicTrack;
     app.audio.soundEffects.stopAllEffects();
-    if (app.audio.musicPlaying) {
-        app.audio.musicTrack = -1;
-        if (app.audio.musicPlayer) {
-            app.audio.musicPlayer->stopMusicPlayer();
-        }
-        app.audio.musicPlaying = false;
-    }
+    audio::stopMusic(app.audio);
     if (keepTrack) {
         app.audio.musicTrack = track;
     }
@@ -126,7 +120,7 @@ GameApp::GameApp() {
     spriteSet.canvas.height = display().gameHeight;
     spriteSet.spriteBlitState.reset(new (std::nothrow) content::SpriteBlitState());
     audio.soundEffects.initSoundEffects();
-    audio.musicPlayer.reset(new (std::nothrow) audio::MusicPlayer());
+    audio.musicPlayer.reset(new audio::MusicPlayer());
 }
 
 GameApp::~GameApp() = default;

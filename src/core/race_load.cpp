@@ -67,6 +67,7 @@ int32_t createRaceSession(GameApp& app, bool keepTextures) {
         return kRaceLoadNoMemory;
     }
     race::RaceSession& session = *app.raceSession;
+    app.audio.soundEffects.racePhase = session.phase;
     if (!keepTextures || app.raceSetup.replayPlayback) {
         race::pickOpponentCars(session);
     }
@@ -181,6 +182,7 @@ int32_t leaveRace(GameApp& app, bool restart, bool replay) {
         race::unloadRaceSession(*app.raceSession);
         app.raceSession.reset();
     }
+    app.audio.soundEffects.racePhase = 0;
     if (!restart) {
         if (scene::ObjectLibrary* objects = scene::objectLibrary()) {
             objects->unloadObjects();

@@ -1,9 +1,11 @@
 // Stand-ins until the menus are built: the language screen of a first start
-// goes straight on to the title screen, and the main menu is a plain screen
-// that says it is not there yet.
+// goes straight on to the title screen with the menu music, as a choice of
+// language would, and the main menu is a plain screen that says it is not
+// there yet.
 
 #include "menus/main_menu.h"
 
+#include "audio/sound_effects.h"
 #include "content/bank_text.h"
 #include "content/canvas2d.h"
 #include "content/sprite_bank.h"
@@ -42,6 +44,7 @@ core::GameState* createMainMenu(core::GameApp& app) {
 }
 
 core::GameState* createLanguageScreen(core::GameApp& app) {
+    audio::playMusic(app.audio, 1);
     return new core::TitleScreen(app);
 }
 

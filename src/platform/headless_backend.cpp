@@ -165,6 +165,7 @@ namespace headless {
 void reset() {
     state() = HeadlessState{};
     useManualClock(1000);
+    resetWaveOut();
 }
 
 void setProgramFolder(const std::string& folder) {

@@ -3,9 +3,12 @@
 // nothing of SDL or POSIX; the backend (sdl for the game, headless for tests
 // and tools) is chosen by which platform library an executable links.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -108,5 +111,86 @@ std::FILE* openRegularFile(const std::string& path);
 // behind by an earlier replacement that never finished are removed first.
 // False on failure.
 bool replaceFile(const std::string& path, const void* data, size_t size);
+
+// ---- Wave-out audio -----------------------------------------------------
+
+// A device's PCM format, field by field as a WAV file's format record holds
+// it. Devices take PCM (tag 1) of 8 or 16 bits, 1 or 2 channels and a
+// common rate (8000, 11025, 16000, 22050, 32000, 44100 or 48000 Hz), with
+// the alignment and byte rate that follow from them; they refuse any other.
+struct WaveFormat {
+    uint16_t formatTag = 0;
+    uint16_t channels = 0;
+    uint32_t samplesPerSecond = 0;
+    uint32_t averageBytesPerSecond = 0;
+    uint16_t blockAlign = 0;  // bytes of one frame
+    uint16_t bitsPerSample = 0;
+    uint16_t extraSize = 0;  // ignored for PCM
+};
+
+enum WaveBufferFlag : uint32_t {
+    kWaveDone = 1,       // handed back by the device
+    kWavePrepared = 2,   // ready to be written
+    kWaveBeginLoop = 4,  // with kWaveEndLoop: the buffer plays `loops` times
+    kWaveEndLoop = 8,
+    kWaveInQueue = 16,  // held by the device
+};
+
+// One buffer of PCM frames. The owner keeps it and its data in place from
+// the write until the device hands it back; the device changes only flags.
+struct WaveBuffer {
+    uint8_t* data = nullptr;
+    uint32_t length = 0;  // bytes; a partial frame at the end is not played
+    uint32_t flags = 0;   // WaveBufferFlag bits
+    uint32_t loops = 0;   // plays of a looping buffer (0 plays it once)
+};
+
+// The message queue of the thread that owns a device: every buffer the
+// device has finished, in the order finished.
+class WaveMessages {
+public:
+    // By the device.
+    void post(WaveBuffer* finished);
+    // The oldest message without waiting; false when there is none.
+    bool take(WaveBuffer*& finished);
+    // Waits until a message is waiting or wake() was called, at most ms.
+    void waitFor(uint32_t ms);
+    void wake();
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<WaveBuffer*> queue;
+    bool woken = false;
+};
+
+struct WaveDevice;  // an open device; its handle
+
+enum WaveResult : int32_t {
+    kWaveOk = 0,
+    kWaveNoDevice = -1,      // no such device, or a handle that is not open
+    kWaveBadFormat = -2,     // a format the device does not play
+    kWaveUnprepared = -3,    // a buffer written before it was prepared
+    kWaveStillPlaying = -4,  // the device still holds the buffer (or buffers)
+};
+
+uint32_t waveOutDeviceCount();
+// Opens device `index` (0 up to the count) in `format`; finished buffers
+// are posted to `owner`, or only flagged done when it is null. A device
+// starts playing (not paused) at full volume.
+int32_t waveOutOpen(WaveDevice*& device, uint32_t index, const WaveFormat& format, WaveMessages* owner);
+// Refused while buffers are still queued (reset first).
+int32_t waveOutClose(WaveDevice* device);
+int32_t waveOutPrepare(WaveDevice* device, WaveBuffer& buffer);
+int32_t waveOutUnprepare(WaveDevice* device, WaveBuffer& buffer);
+// Queues a prepared buffer; buffers play in the order written.
+int32_t waveOutWrite(WaveDevice* device, WaveBuffer& buffer);
+int32_t waveOutPause(WaveDevice* device);
+int32_t waveOutRestart(WaveDevice* device);
+// Stops playing and hands back every queued buffer, in order.
+int32_t waveOutReset(WaveDevice* device);
+// Left channel's gain in the low 16 bits, the right's in the high 16 bits;
+// 0xFFFF is full volume.
+int32_t waveOutSetVolume(WaveDevice* device, uint32_t volume);
 
 }  // namespace platform

@@ -57,20 +57,21 @@ std::string stateLines(const std::string& output) {
 
 TEST(BootEndToEndTest, TheBootShowsTheLogoTheIntroAndTheLoadingScreenAndEndsOnTheTitle) {
     testing_support::TempFolder folder;
-    std::filesystem::copy(core_testing::demoDataPath(), folder.path());
+    std::filesystem::copy(core_testing::demoDataPath(), folder.path(), std::filesystem::copy_options::recursive);
     const std::string shots[] = {"logo.png", "intro.png", "loading.png", "title.png"};
     const RunnerResult run =
-        runAutoplay("--dir " + folder.path() + " --ticks 530 --shot 150:" + folder.file(shots[0]) +
-                    " --shot 400:" + folder.file(shots[1]) + " --shot 510:" + folder.file(shots[2]) +
-                    " --shot 528:" + folder.file(shots[3]));
+        runAutoplay("--dir " + folder.path() + " --ticks 553 --shot 150:" + folder.file(shots[0]) +
+                    " --shot 400:" + folder.file(shots[1]) + " --shot 533:" + folder.file(shots[2]) +
+                    " --shot 551:" + folder.file(shots[3]));
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
-    // 500 updates of splash, one of hand-over, fifteen boot steps.
+    // 500 updates of splash, one of hand-over, fifteen boot steps, the
+    // sound step taking one update for each of the 24 effects.
     EXPECT_EQ(stateLines(run.output),
               "tick 1: SplashState\n"
               "tick 501: BootHandoffState\n"
               "tick 502: BootLoadingState\n"
-              "tick 517: TitleScreen\n")
+              "tick 540: TitleScreen\n")
         << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;

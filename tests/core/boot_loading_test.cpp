@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "audio/sound_effects.h"
+#include "audio/sound_output.h"
 #include "content/sprite.h"
 #include "content/sprite_bank.h"
 #include "core/boot_fixture.h"
@@ -108,30 +110,52 @@ TEST_F(BootLoadingTest, TheTextureStepLoadsWhatIsWantedAndTheLastStepsEndTheBoot
     EXPECT_NE(lib.slots[wanted], lib.placeholder);
     EXPECT_EQ(lib.slots[other], lib.placeholder);
     EXPECT_EQ(lib.stream, nullptr) << "the pass is closed";
-    ticks(1);  // the effects, all at once
+    ticks(audio::kEffectCount - 1);  // the effects, one per update
+    EXPECT_EQ(loading()->step, core::BootLoadingState::kLastStep - 1) << "one effect short";
+    EXPECT_EQ(app().audio.soundEffects.loadedCount, audio::kEffectCount - 1);
+    ticks(1);
     EXPECT_EQ(loading()->step, core::BootLoadingState::kLastStep);
     ticks(1);
     EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr);
+}
+
+TEST_F(BootLoadingTest, TheBootLoadsEveryDemoEffectAndStartsTheMenuMusic) {
+    std::filesystem::create_directory_symlink(core_testing::demoDataPath() + "sound", folder.file("sound"));
+    core::getSettings().language = 0;
+    startBootLoad(true, false);
+    ticks(core::BootLoadingState::kLastStep + audio::kEffectCount);
+    ASSERT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr);
+    audio::SoundEffects& effects = app().audio.soundEffects;
+    ASSERT_NE(effects.output(), nullptr);
+    for (const audio::SampleSlot& slot : effects.output()->mixer.slots) {
+        EXPECT_NE(slot.samples, nullptr);
+    }
+    EXPECT_EQ(app().audio.musicTrack, 1);
+    ASSERT_NE(app().audio.musicPlayer, nullptr);
+    EXPECT_NE(app().audio.musicPlayer->device, nullptr) << "track 1 plays";
+    EXPECT_FALSE(app().audio.musicPlayer->error);
 }
 
 TEST_F(BootLoadingTest, AFirstStartEndsInTheTitleWithOrWithoutAChosenLanguage) {
     struct Case {
         uint8_t language;
         uint8_t promptFlag;  // set when the language screen would be shown
-        int32_t music;
     };
-    for (const Case c : {Case{core::kNoLanguage, 1, -1}, Case{2, 0, 1}}) {
+    // Music track 1 either way: from the boot, or from the language screen
+    // (its stand-in goes on as a choice would).
+    for (const Case c : {Case{core::kNoLanguage, 1}, Case{2, 0}}) {
         core::getSettings().language = c.language;
         core::getSettings().promptFlags[0] = 0;
         app().audio.musicTrack = -1;
         app().states.clearStates();
         app().states.pushState(new core::BootLoadingState(app(), true, false));
-        ticks(14);
+        // The first load takes one update per effect; the effects stay loaded.
+        ticks(14 + (c.language == core::kNoLanguage ? audio::kEffectCount - 1 : 0));
         ASSERT_NE(loading(), nullptr) << "fifteen updates, one per step";
         ticks(1);
         EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr) << int{c.language};
         EXPECT_EQ(core::getSettings().promptFlags[0], c.promptFlag) << int{c.language};
-        EXPECT_EQ(app().audio.musicTrack, c.music) << int{c.language};
+        EXPECT_EQ(app().audio.musicTrack, 1) << int{c.language};
     }
 }
 
@@ -140,7 +164,7 @@ TEST_F(BootLoadingTest, ALoadAfterARaceEndsInTheMainMenuOrBackWhereItCameFrom) {
     app().states.clearStates();
     app().states.pushState(new LoggingState(app(), log, "below"));
     app().states.pushState(new core::BootLoadingState(app(), false, true));
-    ticks(15);
+    ticks(15 + audio::kEffectCount - 1);  // the first load takes one update per effect
     EXPECT_EQ(app().states.size(), 1);
     EXPECT_EQ(log.back(), "below.resume");
     EXPECT_EQ(app().audio.musicTrack, 1);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "audio/sound_effects.h"
 #include "content/sprite_bank.h"
 #include "core/boot_fixture.h"
 #include "core/display.h"
@@ -86,7 +87,7 @@ TEST_F(BootStatesTest, WithoutItsPicturesAndTexturesTheBootStillReachesTheTitle)
         std::filesystem::remove(folder.file(name));
     }
     app().states.pushState(new core::SplashState(app()));
-    ticks(516);
+    ticks(516 + audio::kEffectCount - 1);  // the effects load one per update
     EXPECT_NE(dynamic_cast<core::BootLoadingState*>(app().states.top()), nullptr);
     ticks(1);
     EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr);

@@ -153,7 +153,7 @@ TEST_F(LoadingStateTest, AFailedStepShowsAMessageAndGoesBackToTheMenus) {
     EXPECT_NE(dynamic_cast<core::BootLoadingState*>(app().states.top()), nullptr);
     EXPECT_EQ(app().states.size(), 1);
     EXPECT_EQ(app().raceSession, nullptr);
-    ticks(15);
+    ticks(15 + audio::kEffectCount - 1);  // the effects load one per update
     ASSERT_NE(app().states.top(), nullptr);
     EXPECT_TRUE(app().states.top()->isKind(core::kKindMenuScreen));
 }

@@ -15,6 +15,7 @@
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/ui_helpers.h"
+#include "platform/headless.h"
 #include "race/race_session.h"
 
 namespace {
@@ -49,6 +50,15 @@ class MessageBoxTest : public BootFixture {
 protected:
     void SetUp() override {
         BootFixture::SetUp();
+        // The effects on a device that plays only by hand, so that a started
+        // effect is still playing when the test looks.
+        audio::SoundEffects& effects = app().audio.soundEffects;
+        effects.destroySoundEffects();
+        platform::headless::useManualWaveOut(true);
+        effects.initSoundEffects();
+        for (int32_t n = 0; n < audio::kEffectCount; ++n) {
+            effects.loadNextSoundEffect();
+        }
         app().states.clearStates();
         loadBanks({15, 21, 22});
         app().states.pushState(new WhiteState(app(), log, "below"));
@@ -59,6 +69,16 @@ protected:
         box->openMessageBox(style, text, result);
         app().states.pushState(box);
         return box;
+    }
+
+    // The menu sound that plays, -1 none.
+    int32_t playingEffect() {
+        for (const int32_t effect : {16, 17, 19}) {
+            if (app().audio.soundEffects.effectPlaying(effect)) {
+                return effect;
+            }
+        }
+        return -1;
     }
 
     static void centreOf(const core::MessageBoxButton& b, int32_t& x, int32_t& y) {
@@ -85,7 +105,7 @@ TEST_F(MessageBoxTest, EachStyleAnswersItsTapWithItsResultAndEffect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << c.style << " button " << c.button);
         int32_t result = -7;
-        app().audio.soundEffects.lastEffect = -1;
+        app().audio.soundEffects.stopAllEffects();
         core::MessageBoxState* box = push(c.style, "Are you sure?", &result);
         EXPECT_EQ(result, core::kMessageOpen);
         ticks(core::MessageBoxState::kFadeSteps);
@@ -98,7 +118,7 @@ TEST_F(MessageBoxTest, EachStyleAnswersItsTapWithItsResultAndEffect) {
         tapAt(x, y);
         ticks(1);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(app().audio.soundEffects.lastEffect, c.effect);
+        EXPECT_EQ(playingEffect(), c.effect);
         if (c.button < 0) {
             EXPECT_EQ(box->boxPhase, 1) << "the box waits";
             app().states.popState();
@@ -125,7 +145,7 @@ TEST_F(MessageBoxTest, NoEffectPlaysOnceTheRaceIsPastRacing) {
     tapAt(x, y);
     ticks(1);
     EXPECT_EQ(result, core::kMessageLeft);
-    EXPECT_EQ(app().audio.soundEffects.lastEffect, -1);
+    EXPECT_EQ(playingEffect(), -1);
 }
 
 TEST_F(MessageBoxTest, TheScreenDarkensInStepsWhileTheBoxOpensAndLightensWhileItCloses) {

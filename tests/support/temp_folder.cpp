@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include "core/program.h"
+#include "base/program_folder.h"
 #include "platform/headless.h"
 
 namespace testing_support {
@@ -32,7 +32,7 @@ TempFolder::~TempFolder() {
 
 void TempFolder::useAsProgramFolder() const {
     platform::headless::setProgramFolder(folder);
-    core::initModulePaths();
+    base::setProgramFolder(platform::programFolder());
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES
@@ -18,6 +16,7 @@
 #include <GL/glext.h>
 // clang-format on
 
+#include "bench/run_times.h"
 #include "render/matrices.h"
 #include "render/render_context.h"
 #include "render/render_surface.h"
@@ -257,33 +256,16 @@ void BM_MesaFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MesaFrame)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per frame for the closing comparison.
-class FrameTimes : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions, the median stands for the benchmark.
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((run.run_type == Run::RT_Iteration && run.iterations > 0) || median) {
-                microseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> microseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    FrameTimes times;
+    bench::RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
-    const auto ours = times.microseconds.find("BM_OurRendererFrame");
-    const auto mesa = times.microseconds.find("BM_MesaFrame");
-    if (ours != times.microseconds.end() && mesa != times.microseconds.end()) {
-        std::printf("\nper frame: ours %.1f us, Mesa %.1f us; Mesa / ours = %.2f\n", ours->second, mesa->second,
-                    mesa->second / ours->second);
+    double ours = 0;
+    double mesa = 0;
+    if (times.find("BM_OurRendererFrame", ours) && times.find("BM_MesaFrame", mesa)) {
+        std::printf("\nper frame: ours %.1f us, Mesa %.1f us; Mesa / ours = %.2f\n", ours, mesa, mesa / ours);
     }
     benchmark::Shutdown();
     return 0;

@@ -101,7 +101,9 @@ void placeDemoDataSet(const char* except) {
     for (const std::string& name : packbuild::demoDataFiles()) {
         std::error_code error;
         if (name != except) {
-            std::filesystem::create_hard_link(demo.path + name, programFolder() + name, error);
+            const std::filesystem::path link = programFolder() + name;
+            std::filesystem::create_directories(link.parent_path(), error);  // the music's folder
+            std::filesystem::create_hard_link(demo.path + name, link, error);
         }
         if (error) {
             std::fprintf(stderr, "fuzz: cannot link %s: %s\n", name.c_str(), error.message().c_str());

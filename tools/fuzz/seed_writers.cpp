@@ -14,7 +14,9 @@
 #include "packbuild/demo_banks.h"
 #include "packbuild/demo_career.h"
 #include "packbuild/demo_cars.h"
+#include "packbuild/demo_music.h"
 #include "packbuild/demo_objects.h"
+#include "packbuild/demo_sounds.h"
 #include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
 #include "packbuild/demo_textures.h"
@@ -27,6 +29,7 @@
 #include "packbuild/sprite_writer.h"
 #include "packbuild/texture_library_writer.h"
 #include "packbuild/texture_set_writer.h"
+#include "packbuild/wav_writer.h"
 
 namespace fuzz {
 namespace {
@@ -471,6 +474,41 @@ std::vector<Seed> carsSeeds() {
 
 }  // namespace
 
+// Each demo effect, and a few short ones at the edges of what the mixer
+// takes.
+std::vector<Seed> soundEffectSeeds() {
+    std::vector<Seed> seeds;
+    const std::vector<packbuild::Bytes> demo = packbuild::demoSoundEffects();
+    for (size_t n = 0; n < demo.size(); ++n) {
+        seeds.push_back({"demo_" + std::to_string(n), demo[n]});
+    }
+    seeds.push_back({"one_sample", packbuild::writeWav({1, 22050, 16, {0x00, 0x40}})});
+    seeds.push_back({"odd_bytes", packbuild::writeWav({1, 6, 16, {1, 2, 3}})});
+    seeds.push_back({"fast", packbuild::writeWav({1, 1048575, 8, filled(64, 3)})});
+    seeds.push_back({"header_only", packbuild::writeWav({1, 22050, 8, {}})});
+    return seeds;
+}
+
+// Short music files in every format a device takes, and some it refuses.
+std::vector<Seed> musicFileSeeds() {
+    std::vector<Seed> seeds;
+    for (const uint16_t channels : {1, 2}) {
+        for (const uint16_t bits : {8, 16}) {
+            for (const uint32_t rate : {11025u, 22050u, 44100u}) {
+                seeds.push_back(
+                    {"pcm_" + std::to_string(channels) + "_" + std::to_string(bits) + "_" + std::to_string(rate),
+                     packbuild::writeWav({channels, rate, bits, filled(480, 5)})});
+            }
+        }
+    }
+    seeds.push_back({"odd_rate", packbuild::writeWav({1, 12345, 16, filled(100, 1)})});
+    seeds.push_back({"empty", packbuild::writeWav({1, 22050, 16, {}})});
+    Bytes demo = packbuild::demoMusicTrack(4);
+    demo.resize(2000);  // a demo track's start: its header claims far more
+    seeds.push_back({"demo_start", demo});
+    return seeds;
+}
+
 const std::vector<SeedSet>& seedSets() {
     static const std::vector<SeedSet> sets = {
         {"pack_file_fuzz", packFileSeeds},
@@ -487,6 +525,8 @@ const std::vector<SeedSet>& seedSets() {
         {"object_library_fuzz", objectLibrarySeeds},
         {"collisions_fuzz", collisionsSeeds},
         {"cars_fuzz", carsSeeds},
+        {"sound_effect_fuzz", soundEffectSeeds},
+        {"music_file_fuzz", musicFileSeeds},
     };
     return sets;
 }

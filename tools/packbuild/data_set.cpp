@@ -1,6 +1,7 @@
 #include "packbuild/data_set.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "packbuild/ai_profiles_writer.h"
@@ -8,8 +9,10 @@
 #include "packbuild/collisions_writer.h"
 #include "packbuild/demo_banks.h"
 #include "packbuild/demo_career.h"
+#include "packbuild/demo_music.h"
 #include "packbuild/demo_objects.h"
 #include "packbuild/demo_race_scripts.h"
+#include "packbuild/demo_sounds.h"
 #include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
 #include "packbuild/demo_textures.h"
@@ -32,6 +35,8 @@ bool writeFile(const std::string& folder, const std::string& name, const Bytes& 
         path += '/';
     }
     path += name;
+    std::error_code ignored;  // a folder that cannot be made fails the write below
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
@@ -56,6 +61,10 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("scripts.bar");
     files.emplace_back("collisions.bar");
     files.emplace_back("Cars.bar");
+    files.emplace_back("sounds_wav.bar");
+    for (int track = 0; track < kMusicTrackCount; ++track) {
+        files.push_back(musicFileName(track));
+    }
     return files;
 }
 
@@ -71,8 +80,14 @@ bool writeDemoDataSet(const std::string& folder) {
         !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects())) ||
         !writeFile(folder, "missionslib.bar", writeMissionLibrary(demoCareerLibrary())) ||
         !writeFile(folder, "scripts.bar", writeDemoRaceScripts()) || !writeFile(folder, "collisions.bar", demoCollisions()) ||
-        !writeFile(folder, "Cars.bar", demoCars())) {
+        !writeFile(folder, "Cars.bar", demoCars()) ||
+        !writeFile(folder, "sounds_wav.bar", writeSoundEffects(demoSoundEffects()))) {
         return false;
+    }
+    for (int track = 0; track < kMusicTrackCount; ++track) {
+        if (!writeFile(folder, musicFileName(track), demoMusicTrack(track))) {
+            return false;
+        }
     }
     if (!demoFontsAvailable()) {
         std::fprintf(stderr, "packbuild: the DejaVu fonts (fonts-dejavu-core) are missing\n");
