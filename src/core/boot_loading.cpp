@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/sprite_needs.h"
 #include "menus/career.h"
+#include "menus/language_screen.h"
 #include "menus/main_menu.h"
 #include "scene/texture_library.h"
 

@@ -2,73 +2,34 @@
 // the demo data set and writes what the window shows.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "core/boot_fixture.h"
+#include "support/autoplay_run.h"
 #include "support/png_reader.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-struct RunnerResult {
-    int status = -1;
-    std::string output;
-};
-
-RunnerResult runAutoplay(const std::string& arguments) {
-    RunnerResult run;
-    const std::string command = std::string(OSTRAVEL_AUTOPLAY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 512> chunk{};
-    size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-        run.output.append(chunk.data(), n);
-    }
-    run.status = pclose(pipe);
-    return run;
-}
-
-// The lines that name the top state as it changes.
-std::string stateLines(const std::string& output) {
-    std::istringstream in(output);
-    std::string line;
-    std::string lines;
-    while (std::getline(in, line)) {
-        if (line.rfind("tick ", 0) == 0) {
-            lines += line + "\n";
-        }
-    }
-    return lines;
-}
-
-TEST(BootEndToEndTest, TheBootShowsTheLogoTheIntroAndTheLoadingScreenAndEndsOnTheTitle) {
+TEST(BootEndToEndTest, TheBootShowsTheLogoTheIntroAndTheLoadingScreenAndEndsOnTheLanguageList) {
     testing_support::TempFolder folder;
     std::filesystem::copy(core_testing::demoDataPath(), folder.path());
-    const std::string shots[] = {"logo.png", "intro.png", "loading.png", "title.png"};
-    const RunnerResult run =
-        runAutoplay("--dir " + folder.path() + " --ticks 530 --shot 150:" + folder.file(shots[0]) +
-                    " --shot 400:" + folder.file(shots[1]) + " --shot 510:" + folder.file(shots[2]) +
-                    " --shot 528:" + folder.file(shots[3]));
-    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
-    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
-    // 500 updates of splash, one of hand-over, fifteen boot steps.
-    EXPECT_EQ(stateLines(run.output),
+    const std::string shots[] = {"logo.png", "intro.png", "loading.png", "languages.png"};
+    const testing_support::RunnerResult run = testing_support::runAutoplay(
+        OSTRAVEL_AUTOPLAY, "--dir " + folder.path() + " --ticks 530 --shot 150:" + folder.file(shots[0]) +
+                               " --shot 400:" + folder.file(shots[1]) + " --shot 510:" + folder.file(shots[2]) +
+                               " --shot 528:" + folder.file(shots[3]));
+    EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
+    // 500 updates of splash, one of hand-over, fifteen boot steps; a first
+    // start asks for the language.
+    EXPECT_EQ(testing_support::stateLines(run.output),
               "tick 1: SplashState\n"
               "tick 501: BootHandoffState\n"
               "tick 502: BootLoadingState\n"
-              "tick 517: TitleScreen\n")
+              "tick 517: LanguageScreen\n")
         << run.output;
-    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
 
     testing_support::RgbImage previous;
     for (const std::string& shot : shots) {

@@ -108,16 +108,17 @@ TEST_F(BootLoadingTest, TheTextureStepLoadsWhatIsWantedAndTheLastStepsEndTheBoot
     EXPECT_NE(lib.slots[wanted], lib.placeholder);
     EXPECT_EQ(lib.slots[other], lib.placeholder);
     EXPECT_EQ(lib.stream, nullptr) << "the pass is closed";
-    ticks(1);  // the effects, all at once
+    core::getSettings().language = 0;  // a language is chosen: the boot ends on the title
+    ticks(1);                          // the effects, all at once
     EXPECT_EQ(loading()->step, core::BootLoadingState::kLastStep);
     ticks(1);
     EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr);
 }
 
-TEST_F(BootLoadingTest, AFirstStartEndsInTheTitleWithOrWithoutAChosenLanguage) {
+TEST_F(BootLoadingTest, AFirstStartEndsInTheLanguageListUntilALanguageIsChosenThenInTheTitle) {
     struct Case {
         uint8_t language;
-        uint8_t promptFlag;  // set when the language screen would be shown
+        uint8_t promptFlag;  // set when the language screen is shown
         int32_t music;
     };
     for (const Case c : {Case{core::kNoLanguage, 1, -1}, Case{2, 0, 1}}) {
@@ -129,7 +130,9 @@ TEST_F(BootLoadingTest, AFirstStartEndsInTheTitleWithOrWithoutAChosenLanguage) {
         ticks(14);
         ASSERT_NE(loading(), nullptr) << "fifteen updates, one per step";
         ticks(1);
-        EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr) << int{c.language};
+        const bool title = dynamic_cast<core::TitleScreen*>(app().states.top()) != nullptr;
+        EXPECT_EQ(title, c.language != core::kNoLanguage) << int{c.language};
+        EXPECT_TRUE(app().states.top()->isKind(core::kKindMenuScreen)) << "the language list or the title";
         EXPECT_EQ(core::getSettings().promptFlags[0], c.promptFlag) << int{c.language};
         EXPECT_EQ(app().audio.musicTrack, c.music) << int{c.language};
     }
