@@ -1,0 +1,148 @@
+#include "menus/menu_fixture.h"
+
+#include <filesystem>
+
+#include "core/display.h"
+#include "core/game_app.h"
+#include "core/input.h"
+#include "core/render_setup.h"
+#include "core/settings.h"
+#include "core/sprite_needs.h"
+#include "core/text_manager.h"
+#include "packbuild/demo_texts.h"
+#include "packbuild/language_pack_writer.h"
+#include "support/demo_data_folder.h"
+
+namespace menus_testing {
+namespace {
+
+const std::string& demoDataPath() {
+    static const testing_support::DemoDataFolder data;
+    return data.path();
+}
+
+}  // namespace
+
+NoMemory::NoMemory() : saved(base::allocHooks()) {
+    base::allocHooks() = {[](size_t) -> void* { return nullptr; }, base::defaultFree};
+}
+
+NoMemory::~NoMemory() {
+    base::allocHooks() = saved;
+}
+
+void TestScreen::update() {
+    if (phase != menus::kPhaseLeaving) {
+        MenuScreen::update();
+        return;
+    }
+    if (leaveDelayOver()) {
+        acted.push_back(chosenId);
+        phase = menus::kPhaseRunning;
+    }
+}
+
+void TestScreen::resume() {
+    ++resumes;
+    MenuScreen::resume();
+}
+
+void TestScreen::defineItems() {
+    defineTables(tabList, itemList);
+    currentTab = wantedTab;
+    headerRegions = wantedHeaderRegions;
+    extraRegions = wantedExtraRegions;
+    titleTextId = wantedTitle;
+    headerOffset = wantedHeaderOffset;
+}
+
+void TestScreen::layoutExtras() {
+    for (const auto& place : extraPlaces) {
+        setZoneRect(place[0], place[1], place[2], place[3], place[4]);
+    }
+}
+
+void MenuFixture::SetUp() {
+    AppFixture::SetUp();
+    std::filesystem::copy(demoDataPath(), folder.path());
+    folder.useAsProgramFolder();
+    ASSERT_TRUE(core::createScreenBuffers());
+    core::bindScreenCanvas(app());
+    app().textManager.reset(new core::TextManager());
+    ASSERT_EQ(core::loadBootResources(app()), 0);  // pushes the splash
+    app().states.clearStates();
+    core::GameSettings& settings = core::getSettings();
+    settings.language = 0;
+    settings.promptFlags[core::kTutorialAsked] = 1;  // no tutorial question unless a test wants one
+    app().textManager->needFlags.fill(1);
+    ASSERT_EQ(core::loadLanguagePack(*app().textManager), 0);
+    core::needBanks(app(), {4, 8, 14, 15, 18, 21, 22, 24, 25}, true);
+    core::loadBanks(app());
+}
+
+void MenuFixture::TearDown() {
+    AppFixture::TearDown();
+    core::releaseRenderer();
+    core::releaseScreenBuffers();
+}
+
+void MenuFixture::ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+        core::tickFrame(app());
+    }
+}
+
+void MenuFixture::tap(int32_t x, int32_t y) {
+    core::dispatchPenDown(x, y);
+    core::dispatchPenUp(x, y);
+}
+
+void MenuFixture::tapItem(core::TextId textId) {
+    menus::MenuScreen* menu = topMenu();
+    ASSERT_NE(menu, nullptr) << "no menu screen on top";
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_TRUE(menu->itemCentre(textId, x, y)) << "no item " << textId;
+    tap(x, y);
+}
+
+void MenuFixture::tapBoxButton(core::TextId textId) {
+    auto* box = dynamic_cast<core::MessageBoxState*>(top());
+    ASSERT_NE(box, nullptr) << "no message box on top";
+    const core::MessageBoxButton* button = box->buttonLabelled(textId);
+    ASSERT_NE(button, nullptr);
+    tap((button->left + button->right) / 2, (button->top + button->bottom) / 2);
+}
+
+int32_t MenuFixture::lastEffect() const {
+    return const_cast<MenuFixture*>(this)->app().audio.soundEffects.lastEffect;
+}
+
+void MenuFixture::forgetEffects() {
+    app().audio.soundEffects.lastEffect = -1;
+}
+
+void MenuFixture::setOrientation(int32_t mode) {
+    core::setScreenOrientation(app(), mode);
+}
+
+void MenuFixture::useTexts(const std::map<core::TextId, std::string>& replaced, uint8_t language) {
+    packbuild::TextBanks banks = packbuild::demoTextBanks();
+    for (const auto& [id, text] : replaced) {
+        auto& bank = banks[static_cast<size_t>(id >> 10)];
+        const auto entry = static_cast<size_t>(id & 1023);
+        if (bank.size() <= entry) {
+            bank.resize(entry + 1);
+        }
+        bank[entry] = text;
+    }
+    testing_support::writeBytes(folder.file(core::languagePackName(language)), packbuild::writeLanguagePack(banks));
+    core::getSettings().language = language;
+    ASSERT_EQ(core::loadLanguagePack(*app().textManager), 0);
+}
+
+TestScreen* MenuFixture::newTestScreen(std::vector<core::MenuItem> tabs, std::vector<core::MenuItem> items) {
+    return new TestScreen(app(), std::move(tabs), std::move(items));
+}
+
+}  // namespace menus_testing

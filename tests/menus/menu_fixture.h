@@ -1,0 +1,91 @@
+#pragma once
+// The menus over the demo data set: the back buffer, the boot's libraries,
+// the texts of a chosen language and the banks the menu screens draw with,
+// and a menu screen of the tests' own.
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/alloc_hooks.h"
+#include "menus/menu_screen.h"
+#include "support/app_fixture.h"
+#include "support/temp_folder.h"
+
+namespace menus_testing {
+
+// A menu screen with given tables. It records each command it acts on when
+// the leave delay has run out, and then takes commands again.
+class TestScreen : public menus::MenuScreen {
+public:
+    TestScreen(core::GameApp& app, std::vector<core::MenuItem> tabs, std::vector<core::MenuItem> items)
+        : MenuScreen(app), tabList(std::move(tabs)), itemList(std::move(items)) {}
+
+    void update() override;
+    // A screen that failed to be entered may still be asked for a resume.
+    void resume() override;
+
+    // Set before the push.
+    int32_t wantedTab = -1;
+    int32_t wantedHeaderRegions = 0;
+    int32_t wantedExtraRegions = 0;
+    core::TextId wantedTitle = core::kNoText;
+    int32_t wantedHeaderOffset = 0;
+    int32_t wantedFirstRowY = -1;
+    // Places the extra regions after the base layout: {region, x, y, w, h}.
+    std::vector<std::array<int32_t, 5>> extraPlaces;
+
+    std::vector<core::TextId> acted;  // chosen commands, when acted on
+    int32_t resumes = 0;
+
+protected:
+    void defineItems() override;
+    void layoutExtras() override;
+
+private:
+    std::vector<core::MenuItem> tabList;
+    std::vector<core::MenuItem> itemList;
+};
+
+// Allocations through the hooks fail while it lives; frees still go back.
+class NoMemory {
+public:
+    NoMemory();
+    NoMemory(const NoMemory&) = delete;
+    NoMemory& operator=(const NoMemory&) = delete;
+    ~NoMemory();
+
+private:
+    base::AllocHooks saved;
+};
+
+class MenuFixture : public testing_support::AppFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void ticks(int n);
+    // A pen down and up at a game position, as the window would give them.
+    void tap(int32_t x, int32_t y);
+    // A tap on the middle of the top screen's tab or item labelled textId.
+    void tapItem(core::TextId textId);
+    // A tap on the button of the message box on top labelled textId.
+    void tapBoxButton(core::TextId textId);
+    // The menu sound asked for last, -1 none since the last forgetEffects.
+    int32_t lastEffect() const;
+    void forgetEffects();
+    // Layout modes: 2 landscape, 4 portrait.
+    void setOrientation(int32_t mode);
+    // Writes a language pack of the demo texts with some replaced and loads it.
+    void useTexts(const std::map<core::TextId, std::string>& replaced, uint8_t language = 0);
+    core::GameState* top() { return app().states.top(); }
+    menus::MenuScreen* topMenu() { return dynamic_cast<menus::MenuScreen*>(top()); }
+    // A test screen, not pushed yet.
+    TestScreen* newTestScreen(std::vector<core::MenuItem> tabs, std::vector<core::MenuItem> items);
+
+    testing_support::TempFolder folder;
+};
+
+}  // namespace menus_testing
