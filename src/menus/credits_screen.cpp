@@ -26,51 +26,40 @@ constexpr int32_t kStartBelowTop = 25;  // the credits start this far above the 
 constexpr int32_t kClipTop = 35;        // the texts pass under the title bar
 constexpr int32_t kClipCut = 40;        // the clip window is this much shorter than the screen
 
-class CreditsScreen final : public MenuScreen {
-public:
-    explicit CreditsScreen(core::GameApp& owner)
-        : MenuScreen(owner), scrollY(core::display().gameHeight - kStartBelowTop) {}
+}  // namespace
 
-    void update() override {
-        if (phase == kPhaseLeaving) {
-            if (leaveDelayOver()) {
-                app.states.popState();  // deletes this screen
-            }
-            return;
+CreditsScreen::CreditsScreen(core::GameApp& owner)
+    : MenuScreen(owner), scrollY(core::display().gameHeight - kStartBelowTop), itemList{menuItem(kTextBack, 0, 7, 8)} {}
+
+void CreditsScreen::defineItems() {
+    defineTables({}, itemList);
+    titleTextId = kCreditsTitle;
+    headerRegions = 1;
+    currentTab = 3;
+}
+
+void CreditsScreen::update() {
+    if (phase == kPhaseLeaving) {
+        if (leaveDelayOver()) {
+            app.states.popState();  // deletes this screen
         }
-        const bool running = phase == kPhaseRunning;
-        MenuScreen::update();
-        if (running) {
-            // One pixel up per update, and each pen movement once.
-            scrollY += dragPending - 1;
-            dragPending = 0;
-        }
+        return;
     }
-
-    // The list offset of the base is clamped to a range of 0 here; the
-    // credits take the pen's movement themselves.
-    void penMove() override {
-        MenuScreen::penMove();
-        if (penOverList()) {
-            dragPending += core::stylus().pointer.dy;
-        }
+    const bool running = phase == kPhaseRunning;
+    MenuScreen::update();
+    if (running) {
+        // One pixel up per update, and each pen movement once.
+        scrollY += dragPending - 1;
+        dragPending = 0;
     }
+}
 
-    void draw() override;
-
-protected:
-    void defineItems() override {
-        defineTables({}, itemList);
-        titleTextId = kCreditsTitle;
-        headerRegions = 1;
-        currentTab = 3;
+void CreditsScreen::penMove() {
+    MenuScreen::penMove();
+    if (penOverList()) {
+        dragPending += core::stylus().pointer.dy;
     }
-
-private:
-    int32_t scrollY;          // y of the first text
-    int32_t dragPending = 0;  // pen movement since the last update
-    std::array<MenuItem, 1> itemList = {menuItem(kTextBack, 0, 7, 8)};
-};
+}
 
 void CreditsScreen::draw() {
     MenuScreen::draw();
@@ -105,8 +94,6 @@ void CreditsScreen::draw() {
     }
     content::setClipRect2D(canvas, 0, 0, std::min(width, canvas.width), std::min(height, canvas.height));
 }
-
-}  // namespace
 
 core::GameState* createCreditsScreen(core::GameApp& app) {
     return new CreditsScreen(app);

@@ -1,6 +1,5 @@
 #include "menus/help_pages.h"
 
-#include <array>
 #include <cstring>
 
 #include "content/bank_text.h"
@@ -8,7 +7,6 @@
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/ui_helpers.h"
-#include "menus/carousel_screen.h"
 
 namespace menus {
 namespace {
@@ -22,45 +20,51 @@ constexpr const char* kPageEnd = "~";
 
 enum ArrowFrame : int32_t { kPreviousArrow = 54, kNextArrow = 56 };
 
-class HelpPagesScreen final : public CarouselScreen {
-public:
-    HelpPagesScreen(core::GameApp& owner, TextId title, TextId first) : CarouselScreen(owner), helpTitle(title) {
-        firstText = first;
-        count = kPageCount;  // kept: always three pages, whatever the run holds
-        current = 0;
+// bounded: a run without its closing "~" ends with its bank, so the page
+// search and the body stop there
+bool inRun(TextId first, TextId id) {
+    return id >> 10 == first >> 10 && core::hasText(id);
+}
+
+bool isPageEnd(TextId id) {
+    return std::strcmp(core::getText(id), kPageEnd) == 0;
+}
+
+}  // namespace
+
+TextId helpPageHeading(TextId firstText, int32_t page) {
+    TextId id = firstText;
+    for (int32_t passed = 0; passed < page && inRun(firstText, id); ++id) {
+        passed += isPageEnd(id) ? 1 : 0;
     }
+    return inRun(firstText, id) ? id : core::kNoText;
+}
 
-    void draw() override;
-    void drawArrows(int32_t dx, int32_t dy) override {
-        placeArrow(1, kPreviousArrow, dx + 25, headerOffset + dy + 46, 0);
-        placeArrow(2, kNextArrow, contentWidth - dx - 25, headerOffset + dy + 46, 0);
-    }
+HelpPagesScreen::HelpPagesScreen(core::GameApp& owner, TextId title, TextId first)
+    : CarouselScreen(owner),
+      firstText(first),
+      helpTitle(title),
+      itemList{
+          menuItem(kTextStart, 0, 1, 2),  // hidden: the help has no race to start
+          menuItem(kTextPrevious, 0, 1, 2),
+          menuItem(kTextNext, 0, 1, 2),
+          menuItem(kTextBack, 0, 7, 8),
+      } {
+    count = kPageCount;  // kept: always three pages, whatever the run holds
+    current = 0;
+}
 
-    TextId firstText = 0;  // where the run of pages starts
+void HelpPagesScreen::defineItems() {
+    defineTables({}, itemList);
+    titleTextId = helpTitle;
+    headerRegions = 1;
+    currentTab = 3;
+}
 
-protected:
-    void defineItems() override {
-        defineTables({}, itemList);
-        titleTextId = helpTitle;
-        headerRegions = 1;
-        currentTab = 3;
-    }
-
-private:
-    // bounded: a run without its closing "~" ends with its bank, so the
-    // search and the body stop there
-    bool inRun(TextId id) const { return id >> 10 == firstText >> 10 && core::hasText(id); }
-    static bool isPageEnd(TextId id) { return std::strcmp(core::getText(id), kPageEnd) == 0; }
-    void drawPage(content::SpriteBank& font);
-
-    TextId helpTitle;
-    std::array<MenuItem, 4> itemList = {
-        menuItem(kTextStart, 0, 1, 2),  // hidden: the help has no race to start
-        menuItem(kTextPrevious, 0, 1, 2),
-        menuItem(kTextNext, 0, 1, 2),
-        menuItem(kTextBack, 0, 7, 8),
-    };
-};
+void HelpPagesScreen::drawArrows(int32_t dx, int32_t dy) {
+    placeArrow(1, kPreviousArrow, dx + 25, headerOffset + dy + 46, 0);
+    placeArrow(2, kNextArrow, contentWidth - dx - 25, headerOffset + dy + 46, 0);
+}
 
 void HelpPagesScreen::draw() {
     MenuScreen::drawBackground();
@@ -84,11 +88,8 @@ void HelpPagesScreen::draw() {
 }
 
 void HelpPagesScreen::drawPage(content::SpriteBank& font) {
-    TextId id = firstText;
-    for (int32_t passed = 0; passed < current && inRun(id); ++id) {
-        passed += isPageEnd(id) ? 1 : 0;
-    }
-    if (!inRun(id)) {
+    TextId id = helpPageHeading(firstText, current);
+    if (id == core::kNoText) {
         return;  // an empty page
     }
     const int32_t width = core::display().gameWidth;
@@ -97,14 +98,12 @@ void HelpPagesScreen::drawPage(content::SpriteBank& font) {
                            static_cast<int32_t>(std::strlen(heading)) - 1, 0);
     const int32_t lineHeight = font.moduleCount > 0 ? font.moduleHeight[0] : 0;
     int32_t y = headerOffset + 80;
-    for (++id; inRun(id) && !isPageEnd(id); ++id) {
+    for (++id; inRun(firstText, id) && !isPageEnd(id); ++id) {
         const int32_t lines =
             core::drawWrapped(font, core::getText(id), width - 20, width / 2, y, content::kAnchorCentreX);
         y += (lineHeight + font.lineSpacing) * lines + 10;
     }
 }
-
-}  // namespace
 
 core::GameState* createHelpPages(core::GameApp& app, TextId title, TextId firstText, int32_t) {
     return new HelpPagesScreen(app, title, firstText);

@@ -47,6 +47,13 @@ void TestScreen::resume() {
     MenuScreen::resume();
 }
 
+void TestScreen::draw() {
+    MenuScreen::draw();
+    if (drawWidgets) {
+        drawWidgets(*this);
+    }
+}
+
 void TestScreen::defineItems() {
     defineTables(tabList, itemList);
     currentTab = wantedTab;
@@ -126,7 +133,7 @@ void MenuFixture::setOrientation(int32_t mode) {
     core::setScreenOrientation(app(), mode);
 }
 
-void MenuFixture::useTexts(const std::map<core::TextId, std::string>& replaced, uint8_t language) {
+void MenuFixture::writeTexts(const std::map<core::TextId, std::string>& replaced, uint8_t language) {
     packbuild::TextBanks banks = packbuild::demoTextBanks();
     for (const auto& [id, text] : replaced) {
         auto& bank = banks[static_cast<size_t>(id >> 10)];
@@ -137,6 +144,10 @@ void MenuFixture::useTexts(const std::map<core::TextId, std::string>& replaced, 
         bank[entry] = text;
     }
     testing_support::writeBytes(folder.file(core::languagePackName(language)), packbuild::writeLanguagePack(banks));
+}
+
+void MenuFixture::useTexts(const std::map<core::TextId, std::string>& replaced, uint8_t language) {
+    writeTexts(replaced, language);
     core::getSettings().language = language;
     ASSERT_EQ(core::loadLanguagePack(*app().textManager), 0);
 }

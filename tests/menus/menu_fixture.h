@@ -3,7 +3,9 @@
 // the texts of a chosen language and the banks the menu screens draw with,
 // and a menu screen of the tests' own.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -24,8 +26,8 @@ public:
         : MenuScreen(app), tabList(std::move(tabs)), itemList(std::move(items)) {}
 
     void update() override;
-    // A screen that failed to be entered may still be asked for a resume.
     void resume() override;
+    void draw() override;
 
     // Set before the push.
     int32_t wantedTab = -1;
@@ -36,6 +38,9 @@ public:
     int32_t wantedFirstRowY = -1;
     // Places the extra regions after the base layout: {region, x, y, w, h}.
     std::vector<std::array<int32_t, 5>> extraPlaces;
+
+    // Drawn after the screen, every frame: the widgets under test.
+    std::function<void(TestScreen&)> drawWidgets;
 
     std::vector<core::TextId> acted;  // chosen commands, when acted on
     int32_t resumes = 0;
@@ -78,7 +83,9 @@ protected:
     void forgetEffects();
     // Layout modes: 2 landscape, 4 portrait.
     void setOrientation(int32_t mode);
-    // Writes a language pack of the demo texts with some replaced and loads it.
+    // Writes the language pack of the demo texts with some replaced.
+    void writeTexts(const std::map<core::TextId, std::string>& replaced, uint8_t language);
+    // The same, made the language in use and loaded.
     void useTexts(const std::map<core::TextId, std::string>& replaced, uint8_t language = 0);
     core::GameState* top() { return app().states.top(); }
     menus::MenuScreen* topMenu() { return dynamic_cast<menus::MenuScreen*>(top()); }
