@@ -14,14 +14,11 @@
 #include "support/demo_data_folder.h"
 
 namespace menus_testing {
-namespace {
 
 const std::string& demoDataPath() {
     static const testing_support::DemoDataFolder data;
     return data.path();
 }
-
-}  // namespace
 
 NoMemory::NoMemory() : saved(base::allocHooks()) {
     base::allocHooks() = {[](size_t) -> void* { return nullptr; }, base::defaultFree};

@@ -18,6 +18,9 @@
 
 namespace menus_testing {
 
+// The demo data set, written on first use and kept for the whole program.
+const std::string& demoDataPath();
+
 // A menu screen with given tables. It records each command it acts on when
 // the leave delay has run out, and then takes commands again.
 class TestScreen : public menus::MenuScreen {
