@@ -9,6 +9,7 @@
 #include "core/game_app.h"
 #include "core/loading_states.h"
 #include "core/ui_helpers.h"
+#include "menus/menu_frames.h"
 #include "menus/placeholder_screen.h"
 #include "menus/screen_flow.h"
 
@@ -18,8 +19,6 @@ namespace {
 constexpr int32_t kHeaderBank = 43;  // frame 0 the header picture, frame 1 a second one
 constexpr TextId kTestDrive = 385;
 constexpr int32_t kNewRace = 0;  // the loading state's kind for a full race load
-
-enum ArrowFrame : int32_t { kPreviousArrow = 54, kNextArrow = 56, kTitleBar = 11, kTabPortrait = 15 };
 
 // Items that leave the screen, or open another, once the delay has run out.
 bool leavesScreen(TextId id) {
@@ -31,19 +30,9 @@ bool leavesScreen(TextId id) {
 void CarouselScreen::update() {
     if (phase == kPhaseFirst) {
         phase = kPhaseRunning;
-        return;
-    }
-    if (phase == kPhaseRunning) {
+    } else if (phase == kPhaseRunning) {
         menuUpdateStep();
-        return;
-    }
-    if (!leaveDelayOver()) {
-        return;
-    }
-    if (chosenId == kTextBack) {
-        playMenuEffect(app, kEffectBack);
-        app.states.popState();  // deletes this screen
-    } else if (chosenId == kTextStart || chosenId == kTestDrive) {
+    } else if (choiceReady() && (chosenId == kTextStart || chosenId == kTestDrive)) {
         startRace();
     }
     // kept: any other choice leaves the screen waiting in phase 2
@@ -71,16 +60,11 @@ void CarouselScreen::stepPage(int32_t step) {
 }
 
 void CarouselScreen::onCommand(int32_t region, int32_t flags) {
-    // bounded: a negative region names no tab, item or widget
-    if (phase != kPhaseRunning || region < 0) {
+    const std::optional<TextId> command = commandId(region, flags);
+    if (!command) {
         return;
     }
-    if (region < tabCount) {
-        onTabCommand(region, flags);
-        return;
-    }
-    const int32_t k = region - tabCount;
-    const TextId id = k < itemCount ? itemTable[k].textId : k;
+    const TextId id = *command;
     if (id == kTextPrevious || id == kTextNext) {
         steppedBack = id == kTextPrevious;
         stepPage(steppedBack ? -1 : 1);

@@ -38,13 +38,13 @@ void CreditsScreen::defineItems() {
     currentTab = 3;
 }
 
-void CreditsScreen::update() {
-    if (phase == kPhaseLeaving) {
-        if (leaveDelayOver()) {
-            app.states.popState();  // deletes this screen
-        }
-        return;
+void CreditsScreen::updateLeaving() {
+    if (leaveDelayOver()) {
+        app.states.popState();  // deletes this screen
     }
+}
+
+void CreditsScreen::update() {
     const bool running = phase == kPhaseRunning;
     MenuScreen::update();
     if (running) {

@@ -25,6 +25,7 @@ public:
 
 protected:
     void defineItems() override;
+    void updateLeaving() override;
 
 private:
     std::array<MenuItem, 1> itemList;

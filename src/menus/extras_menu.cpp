@@ -25,12 +25,9 @@ class ExtrasMenuScreen final : public MenuScreen {
 public:
     using MenuScreen::MenuScreen;
 
-    void update() override {
-        if (phase != kPhaseLeaving) {
-            MenuScreen::update();
-            return;
-        }
-        if (!leaveDelayOver()) {
+protected:
+    void updateLeaving() override {
+        if (!choiceReady()) {
             return;
         }
         core::GameState* screen = nullptr;
@@ -44,10 +41,6 @@ public:
             case kCredits:
                 screen = createCreditsScreen(app);
                 break;
-            case kTextBack:
-                playMenuEffect(app, kEffectBack);
-                app.states.popState();  // deletes this screen
-                return;
             default:
                 phase = kPhaseRunning;
                 return;
@@ -58,7 +51,6 @@ public:
         }
     }
 
-protected:
     void defineItems() override {
         defineTables(tabList, itemList);
         titleTextId = kExtrasTitle;

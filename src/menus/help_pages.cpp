@@ -7,6 +7,7 @@
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/ui_helpers.h"
+#include "menus/menu_frames.h"
 
 namespace menus {
 namespace {
@@ -17,8 +18,6 @@ constexpr int32_t kPageCount = 3;
 constexpr TextId kControlsRun = 470;
 constexpr TextId kControlsPage = 483;  // the one page of the controls help
 constexpr const char* kPageEnd = "~";
-
-enum ArrowFrame : int32_t { kPreviousArrow = 54, kNextArrow = 56 };
 
 // bounded: a run without its closing "~" ends with its bank, so the page
 // search and the body stop there

@@ -30,17 +30,9 @@ public:
         return OptionsFamilyScreen::enter();
     }
 
-    void update() override {
-        if (phase != kPhaseLeaving) {
-            MenuScreen::update();
-            return;
-        }
-        if (!leaveDelayOver()) {
-            return;
-        }
-        if (chosenId == kTextBack) {
-            playMenuEffect(app, kEffectBack);
-            app.states.popState();  // deletes this screen
+protected:
+    void updateLeaving() override {
+        if (!choiceReady()) {
             return;
         }
         const int32_t language = chosenId - kFirstLanguage;
@@ -53,7 +45,6 @@ public:
         choose(static_cast<uint8_t>(language));
     }
 
-protected:
     void defineItems() override {
         if (firstStart) {
             defineTables({}, std::span(itemList).first(kLanguageItems));

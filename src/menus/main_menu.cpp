@@ -19,12 +19,9 @@ class MainMenuScreen final : public MenuScreen {
 public:
     using MenuScreen::MenuScreen;
 
-    void update() override {
-        if (phase != kPhaseLeaving) {
-            MenuScreen::update();
-            return;
-        }
-        // kept: the main menu acts at once, without the leave delay's blink
+protected:
+    // kept: the main menu acts at once, without the leave delay's blink
+    void updateLeaving() override {
         if (chosenId == kExtras) {
             if (!pushScreen(app, createExtrasMenu(app), "the extras")) {
                 cancelChoice();
@@ -38,7 +35,6 @@ public:
         }
     }
 
-protected:
     void defineItems() override {
         defineTables(tabList, itemList);
         titleTextId = core::kNoText;

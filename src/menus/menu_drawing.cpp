@@ -10,6 +10,7 @@
 #include "core/game_app.h"
 #include "core/tutorial_hints.h"
 #include "core/ui_helpers.h"
+#include "menus/menu_frames.h"
 #include "menus/menu_screen.h"
 
 namespace menus {
@@ -21,19 +22,6 @@ constexpr int32_t kWrappedFont = 24;
 constexpr int32_t kTitleFont = 25;
 constexpr int32_t kFieldFont = 14;
 constexpr TextId kLevelTitle = 413;
-
-enum DrawFrame : int32_t {
-    kTitleBar = 11,
-    kTabPortrait = 15,
-    kTabLandscape = 16,
-    kTabLitPortrait = 17,
-    kTabLitLandscape = 18,
-    kFirstRow = 39,
-    kLastRow = 41,
-    kScrollUp = 45,
-    kScrollDown = 46,
-    kFieldFrame = 53,
-};
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kSelectedRow = 0xFFBBBBBB;

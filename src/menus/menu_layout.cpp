@@ -7,24 +7,11 @@
 #include "core/input.h"
 #include "core/ui_helpers.h"
 #include "menus/main_tabs.h"
+#include "menus/menu_frames.h"
 #include "menus/menu_screen.h"
 
 namespace menus {
 namespace {
-
-// Menu bank frames whose sizes place things.
-enum LayoutFrame : int32_t {
-    kStartPortrait = 1,
-    kStartLandscape = 3,
-    kBackFrame = 7,
-    kResumeFrame = 9,
-    kCornerFrame = 12,
-    kTabPortrait = 15,
-    kTabLandscape = 16,
-    kRowFrame = 40,
-    kSmallButton = 51,
-    kFieldFrame = 53,
-};
 
 constexpr int32_t kPortraitTabHeight = 32;
 
@@ -84,7 +71,7 @@ void MenuScreen::layoutTabBar(int32_t width, int32_t height, bool portrait) {
 void MenuScreen::layoutItems(int32_t width, int32_t height, bool portrait) {
     int32_t rowW = 0;
     int32_t rowH = 0;
-    frameSize(kRowFrame, rowW, rowH);
+    frameSize(kMiddleRow, rowW, rowH);
     const int32_t rowX = (contentWidth - rowW) / 2;
     int32_t total = 0;
     for (const MenuItem& item : items()) {
@@ -107,7 +94,7 @@ void MenuScreen::layoutItems(int32_t width, int32_t height, bool portrait) {
         Rect place{};
         const TextId id = item.textId;
         if (id == kTextBack || id == kTextResume) {
-            sized(id == kTextBack ? kBackFrame : kResumeFrame);
+            sized(id == kTextBack ? kBackButton : kResumeButton);
             place = {5, headerOffset + 3, w, h};
         } else if (id == kTextStart || id == 153 || id == 154) {
             const int32_t half = sized(portrait ? kStartPortrait : kStartLandscape);
@@ -129,10 +116,10 @@ void MenuScreen::layoutItems(int32_t width, int32_t height, bool portrait) {
             const int32_t half = sized(kStartPortrait);
             place = {cw / 2 - half, height - 110, w, h};
         } else if ((item.flags & kItemCornerRight) != 0) {
-            sized(kCornerFrame);
+            sized(kCornerButton);
             place = {cw - 50, cornerY, w, h};
         } else if ((item.flags & kItemCornerLeft) != 0) {
-            sized(kCornerFrame);
+            sized(kCornerButton);
             place = {10, cornerY, w, h};
         } else if (id == 32 || id == 33) {
             sized(kSmallButton);

@@ -99,6 +99,7 @@ void MenuScreen::update() {
         return;
     }
     if (phase != kPhaseRunning) {
+        updateLeaving();
         return;
     }
     if (quitAnswer == core::kMessageLeft) {
@@ -159,26 +160,44 @@ bool MenuScreen::leaveDelayOver() {
     return true;
 }
 
+bool MenuScreen::choiceReady() {
+    if (!leaveDelayOver()) {
+        return false;
+    }
+    if (chosenId != kTextBack) {
+        return true;
+    }
+    playMenuEffect(app, kEffectBack);
+    app.states.popState();  // deletes this screen
+    return false;
+}
+
 void MenuScreen::cancelChoice() {
     phase = kPhaseRunning;
     chosenId = -1;
     leaveDelay = 0;
 }
 
-void MenuScreen::onCommand(int32_t region, int32_t flags) {
+std::optional<TextId> MenuScreen::commandId(int32_t region, int32_t flags) {
     // bounded: a negative region names no tab, item or widget
     if (phase != kPhaseRunning || region < 0) {
-        return;
+        return std::nullopt;
     }
     if (region < tabCount) {
         onTabCommand(region, flags);
-        return;
+        return std::nullopt;
     }
     const int32_t k = region - tabCount;
     // Extra regions pass their own index: the sliders know theirs by it.
-    chosenId = k < itemCount ? itemTable[k].textId : k;
-    leaveDelay = kLeaveDelay;
-    phase = kPhaseLeaving;
+    return k < itemCount ? itemTable[k].textId : k;
+}
+
+void MenuScreen::onCommand(int32_t region, int32_t flags) {
+    if (const std::optional<TextId> id = commandId(region, flags)) {
+        chosenId = *id;
+        leaveDelay = kLeaveDelay;
+        phase = kPhaseLeaving;
+    }
 }
 
 void MenuScreen::onTabCommand(int32_t tab, int32_t) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "core/game_state.h"
@@ -92,7 +93,7 @@ public:
     // no room for them.
     int32_t enter() override;
     // Phase 0 goes on to phase 1; phase 1 runs the first-run questions and
-    // the return to the career. Screens handle phase 2 themselves.
+    // the return to the career; phase 2 is the screen's own updateLeaving.
     void update() override;
     void draw() override;
     // The base layout; back to phase 0 with no choice and no focus.
@@ -175,6 +176,8 @@ public:
 protected:
     // The tables, their counts and the title; every screen's own.
     virtual void defineItems() = 0;
+    // Every update of phase 2, while a choice waits out the leave delay.
+    virtual void updateLeaving() {}
     // Places the screen's extra regions after the base layout.
     virtual void layoutExtras() {}
     // The main tab bar: pushes the tab's screen.
@@ -190,6 +193,14 @@ protected:
 
     // Phase 2: counts the delay down; true on the update that finds it run out.
     bool leaveDelayOver();
+    // Phase 2 of a screen with a back item: once the delay has run out,
+    // back pops the screen (deleting it) with its sound. True when another
+    // choice is to be acted on now.
+    bool choiceReady();
+    // How a command starts: none outside phase 1 or for a negative region,
+    // none either when it was a tab's and went to onTabCommand; else the
+    // text of the item, or an extra region's index past the items.
+    std::optional<TextId> commandId(int32_t region, int32_t flags);
     // Back to taking commands with nothing chosen, when a choice cannot
     // lead where it should.
     void cancelChoice();

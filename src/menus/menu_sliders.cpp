@@ -7,6 +7,7 @@
 #include "core/game_app.h"
 #include "core/input.h"
 #include "core/ui_helpers.h"
+#include "menus/menu_frames.h"
 #include "menus/menu_screen.h"
 
 namespace menus {
@@ -19,17 +20,12 @@ constexpr int32_t kVerticalTravel = 120;
 constexpr int32_t kVerticalBank = 8;  // frame 6 the track, 7 the knob
 constexpr uint32_t kDisabledSlider = 0x100000;
 
-enum SliderFrame : int32_t {
-    kLess = 54,
-    kLessLit = 55,
-    kMore = 56,
-    kMoreLit = 57,
-    kBar = 58,
-    kKnob = 59,
-    kKnobDragged = 60,
-    kVerticalTrack = 6,
-    kVerticalKnob = 7,
-};
+// The slider's buttons are the page arrows of the menu bank.
+constexpr int32_t kLess = kPreviousArrow;
+constexpr int32_t kMore = kNextArrow;
+// Bank 8's frames.
+constexpr int32_t kVerticalTrack = 6;
+constexpr int32_t kVerticalKnob = 7;
 
 bool anyDragging(std::span<const core::TouchZone> zones) {
     return std::any_of(zones.begin(), zones.end(), [](const core::TouchZone& zone) { return zone.dragging; });
@@ -49,7 +45,7 @@ void MenuScreen::drawHorizontalSlider(int32_t k, bool enabled, int32_t cx, int32
     int32_t kw = 0;
     int32_t kh = 0;
     frameSize(kLess, bw, bh);
-    frameSize(kKnob, kw, kh);
+    frameSize(kSliderKnob, kw, kh);
     const int64_t range = int64_t{max} - min;
     const int32_t travel = kBarWidth - kw;
     // bounded: a slider with no range, or a knob as wide as the bar, would
@@ -94,11 +90,11 @@ void MenuScreen::drawHorizontalSlider(int32_t k, bool enabled, int32_t cx, int32
     const core::TouchZone* less = findZone(base);
     const core::TouchZone* more = findZone(base + 1);
     const bool dragged = knob != nullptr && knob->dragging;
-    content::drawBankFrame(*parts, less != nullptr && less->pressed ? kLessLit : kLess, cx - bw / 2 - kButtonGap, cy,
+    content::drawBankFrame(*parts, less != nullptr && less->pressed ? kLess + 1 : kLess, cx - bw / 2 - kButtonGap, cy,
                            flags);
-    content::drawBankFrame(*parts, kBar, cx, cy, flags);
-    content::drawBankFrame(*parts, dragged ? kKnobDragged : kKnob, knobX + kw / 2, cy, flags);
-    content::drawBankFrame(*parts, more != nullptr && more->pressed ? kMoreLit : kMore, cx + bw / 2 + kButtonGap, cy,
+    content::drawBankFrame(*parts, kSliderBar, cx, cy, flags);
+    content::drawBankFrame(*parts, dragged ? kSliderKnobDragged : kSliderKnob, knobX + kw / 2, cy, flags);
+    content::drawBankFrame(*parts, more != nullptr && more->pressed ? kMore + 1 : kMore, cx + bw / 2 + kButtonGap, cy,
                            flags);
 }
 

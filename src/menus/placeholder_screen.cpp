@@ -20,23 +20,13 @@ public:
         currentTab = ownTab;  // the base lights no tab of the main bar
     }
 
-    void update() override {
-        if (phase != kPhaseLeaving) {
-            MenuScreen::update();
-            return;
+protected:
+    void updateLeaving() override {
+        if (choiceReady()) {
+            phase = kPhaseRunning;
         }
-        if (!leaveDelayOver()) {
-            return;
-        }
-        if (chosenId == kTextBack) {
-            playMenuEffect(app, kEffectBack);
-            app.states.popState();  // deletes this screen
-            return;
-        }
-        phase = kPhaseRunning;
     }
 
-protected:
     void defineItems() override {
         defineTables(tabList, itemList);
         titleTextId = kMainTabs[static_cast<size_t>(ownTab)].textId;

@@ -53,6 +53,23 @@ protected:
         return screen;
     }
     content::SpriteBank& bank(int32_t i) { return *content::loadedBank(app().spriteSet, i); }
+    // A screen that draws a slider every frame, with its regions after no items.
+    TestScreen* pushSlider(int32_t extraRegions, const std::function<void(TestScreen&)>& drawSlider) {
+        TestScreen* screen = pushScreen({}, {}, [&](TestScreen& s) {
+            s.wantedExtraRegions = extraRegions;
+            s.drawWidgets = drawSlider;
+        });
+        forgetEffects();
+        return screen;
+    }
+    // Takes a knob with the pen, drags it over a frame and lets it go.
+    void dragKnob(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+        core::dispatchPenDown(fromX, fromY);
+        ticks(1);  // the knob takes the pen
+        core::dispatchPenMove(toX, toY);
+        ticks(1);
+        core::dispatchPenUp(toX, toY);
+    }
 };
 
 TEST_F(MenuDrawingTest, TheStripKeepsTheContentCoveredAsItScrollsAndWrapsAndOutlivesTheScreen) {
@@ -208,25 +225,14 @@ TEST_F(MenuDrawingTest, TheHorizontalSliderStepsDragsAndStopsAtItsEnds) {
     for (const SliderCase& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t value = c.value;
-        TestScreen* screen = pushScreen({}, {}, [&](TestScreen& s) {
-            s.wantedExtraRegions = 3;
-            s.drawWidgets = [&](TestScreen& self) {
-                self.drawHorizontalSlider(0, c.enabled, 200, 120, c.min, c.max, &value);
-            };
-        });
-        forgetEffects();
+        TestScreen* screen = pushSlider(
+            3, [&](TestScreen& self) { self.drawHorizontalSlider(0, c.enabled, 200, 120, c.min, c.max, &value); });
         if (c.action == SliderCase::Less || c.action == SliderCase::More) {
             tap(c.action == SliderCase::Less ? 101 : 299, 120);
             ticks(1);
         } else if (c.action == SliderCase::Drag) {
             const int32_t range = std::max(c.max - c.min, 1);
-            const int32_t knobMiddle = 125 + (c.value - c.min) * 136 / range + 7;
-            core::dispatchPenDown(knobMiddle, 120);
-            ticks(1);  // the knob takes the pen
-            core::dispatchPenMove(c.dragX, 121);
-            ticks(1);
-            core::dispatchPenUp(c.dragX, 121);
-            ticks(1);
+            dragKnob(125 + (c.value - c.min) * 136 / range + 7, 120, c.dragX, 121);  // from the knob's middle
         }
         EXPECT_EQ(value, c.expected);
         EXPECT_EQ(lastEffect() == menus::kEffectClick, c.click);
@@ -248,19 +254,12 @@ TEST_F(MenuDrawingTest, TheVerticalSliderDragsInStepsAndTakesNothingWithoutAStep
     for (const SliderCase& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t value = c.value;
-        TestScreen* screen = pushScreen({}, {}, [&](TestScreen& s) {
-            s.wantedExtraRegions = 1;
-            s.drawWidgets = [&](TestScreen& self) { self.drawVerticalSlider(200, 150, c.min, c.max, &value); };
-        });
-        forgetEffects();
-        core::dispatchPenDown(200, 99);  // the knob's region middle at the value 0
-        ticks(1);                        // the knob takes the pen
-        core::dispatchPenMove(201, c.dragX);
-        ticks(1);
-        core::dispatchPenUp(201, c.dragX);
+        TestScreen* screen =
+            pushSlider(1, [&](TestScreen& self) { self.drawVerticalSlider(200, 150, c.min, c.max, &value); });
+        dragKnob(200, 99, 201, c.dragX);  // from the middle of the knob's region at the value 0
         EXPECT_EQ(value, c.expected);
         EXPECT_EQ(lastEffect() == menus::kEffectClick, c.click);
-        EXPECT_NE(screen->findZone(0), nullptr);
+        EXPECT_FALSE(screen->findZone(0)->dragging) << "the pen-up lets the knob go";
         app().states.clearStates();
     }
 }

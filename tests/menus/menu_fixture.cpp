@@ -1,24 +1,15 @@
 #include "menus/menu_fixture.h"
 
-#include <filesystem>
-
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/input.h"
-#include "core/render_setup.h"
 #include "core/settings.h"
 #include "core/sprite_needs.h"
 #include "core/text_manager.h"
 #include "packbuild/demo_texts.h"
 #include "packbuild/language_pack_writer.h"
-#include "support/demo_data_folder.h"
 
 namespace menus_testing {
-
-const std::string& demoDataPath() {
-    static const testing_support::DemoDataFolder data;
-    return data.path();
-}
 
 NoMemory::NoMemory() : saved(base::allocHooks()) {
     base::allocHooks() = {[](size_t) -> void* { return nullptr; }, base::defaultFree};
@@ -28,11 +19,7 @@ NoMemory::~NoMemory() {
     base::allocHooks() = saved;
 }
 
-void TestScreen::update() {
-    if (phase != menus::kPhaseLeaving) {
-        MenuScreen::update();
-        return;
-    }
+void TestScreen::updateLeaving() {
     if (leaveDelayOver()) {
         acted.push_back(chosenId);
         phase = menus::kPhaseRunning;
@@ -67,14 +54,8 @@ void TestScreen::layoutExtras() {
 }
 
 void MenuFixture::SetUp() {
-    AppFixture::SetUp();
-    std::filesystem::copy(demoDataPath(), folder.path());
-    folder.useAsProgramFolder();
-    ASSERT_TRUE(core::createScreenBuffers());
-    core::bindScreenCanvas(app());
-    app().textManager.reset(new core::TextManager());
-    ASSERT_EQ(core::loadBootResources(app()), 0);  // pushes the splash
-    app().states.clearStates();
+    DemoAppFixture::SetUp();
+    app().states.clearStates();  // not the splash
     core::GameSettings& settings = core::getSettings();
     settings.language = 0;
     settings.promptFlags[core::kTutorialAsked] = 1;  // no tutorial question unless a test wants one
@@ -82,18 +63,6 @@ void MenuFixture::SetUp() {
     ASSERT_EQ(core::loadLanguagePack(*app().textManager), 0);
     core::needBanks(app(), {4, 8, 14, 15, 18, 21, 22, 24, 25}, true);
     core::loadBanks(app());
-}
-
-void MenuFixture::TearDown() {
-    AppFixture::TearDown();
-    core::releaseRenderer();
-    core::releaseScreenBuffers();
-}
-
-void MenuFixture::ticks(int n) {
-    for (int i = 0; i < n; ++i) {
-        core::tickFrame(app());
-    }
 }
 
 void MenuFixture::tap(int32_t x, int32_t y) {

@@ -13,13 +13,11 @@
 
 #include "base/alloc_hooks.h"
 #include "menus/menu_screen.h"
-#include "support/app_fixture.h"
-#include "support/temp_folder.h"
+#include "support/demo_app_fixture.h"
 
 namespace menus_testing {
 
-// The demo data set, written on first use and kept for the whole program.
-const std::string& demoDataPath();
+using testing_support::demoDataPath;
 
 // A menu screen with given tables. It records each command it acts on when
 // the leave delay has run out, and then takes commands again.
@@ -28,7 +26,6 @@ public:
     TestScreen(core::GameApp& app, std::vector<core::MenuItem> tabs, std::vector<core::MenuItem> items)
         : MenuScreen(app), tabList(std::move(tabs)), itemList(std::move(items)) {}
 
-    void update() override;
     void resume() override;
     void draw() override;
 
@@ -49,6 +46,7 @@ public:
     int32_t resumes = 0;
 
 protected:
+    void updateLeaving() override;
     void defineItems() override;
     void layoutExtras() override;
 
@@ -69,12 +67,9 @@ private:
     base::AllocHooks saved;
 };
 
-class MenuFixture : public testing_support::AppFixture {
+class MenuFixture : public testing_support::DemoAppFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
-
-    void ticks(int n);
     // A pen down and up at a game position, as the window would give them.
     void tap(int32_t x, int32_t y);
     // A tap on the middle of the top screen's tab or item labelled textId.
@@ -94,8 +89,6 @@ protected:
     menus::MenuScreen* topMenu() { return dynamic_cast<menus::MenuScreen*>(top()); }
     // A test screen, not pushed yet.
     TestScreen* newTestScreen(std::vector<core::MenuItem> tabs, std::vector<core::MenuItem> items);
-
-    testing_support::TempFolder folder;
 };
 
 }  // namespace menus_testing

@@ -23,7 +23,7 @@ struct Shot {
 
 class MenusEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override { std::filesystem::copy(menus_testing::demoDataPath(), folder.path()); }
+    void SetUp() override { std::filesystem::copy(testing_support::demoDataPath(), folder.path()); }
 
     testing_support::RunnerResult play(const std::string& script, const std::vector<Shot>& shots) {
         std::string arguments = "--dir " + folder.path() + " " + script;
