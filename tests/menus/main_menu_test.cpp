@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "audio/sound_effects.h"
+#include "core/boot_states.h"
 #include "core/game_app.h"
 #include "core/message_box.h"
 #include "core/settings.h"
@@ -102,6 +103,21 @@ TEST_F(MainMenuTest, TheTutorialQuestionComesUntilItIsAnsweredAndEachAnswerIsKep
         EXPECT_EQ(testing_support::fileExists(folder.file("data.sav")), c.saved);
         app().states.clearStates();
     }
+}
+
+TEST_F(MainMenuTest, ATapOnTheTitleOpensTheMainMenuAndWithoutMemoryTheTitleStays) {
+    app().states.pushState(new core::TitleScreen(app()));
+    tap(200, 120);
+    {
+        NoMemory noMemory;
+        ticks(1);
+    }
+    EXPECT_NE(dynamic_cast<core::TitleScreen*>(top()), nullptr);
+    tap(200, 120);
+    ticks(1);
+    ASSERT_NE(topMenu(), nullptr);
+    EXPECT_EQ(topMenu()->tabCount, 4);
+    EXPECT_EQ(app().states.size(), 1);
 }
 
 TEST_F(MainMenuTest, TheWayBackToTheCareerOpensTheCareerHubOnce) {
