@@ -184,7 +184,7 @@ std::optional<TextId> MenuScreen::commandId(int32_t region, int32_t flags) {
         return std::nullopt;
     }
     if (region < tabCount) {
-        onTabCommand(region, flags);
+        onTabCommand(region, flags);  // kept: a tab acts at once, without the leave delay's blink
         return std::nullopt;
     }
     const int32_t k = region - tabCount;

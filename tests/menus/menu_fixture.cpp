@@ -87,8 +87,8 @@ void MenuFixture::tapBoxButton(core::TextId textId) {
     tap((button->left + button->right) / 2, (button->top + button->bottom) / 2);
 }
 
-int32_t MenuFixture::lastEffect() const {
-    return const_cast<MenuFixture*>(this)->app().audio.soundEffects.lastEffect;
+int32_t MenuFixture::lastEffect() {
+    return app().audio.soundEffects.lastEffect;
 }
 
 void MenuFixture::forgetEffects() {

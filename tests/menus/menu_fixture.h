@@ -77,7 +77,7 @@ protected:
     // A tap on the button of the message box on top labelled textId.
     void tapBoxButton(core::TextId textId);
     // The menu sound asked for last, -1 none since the last forgetEffects.
-    int32_t lastEffect() const;
+    int32_t lastEffect();
     void forgetEffects();
     // Layout modes: 2 landscape, 4 portrait.
     void setOrientation(int32_t mode);
