@@ -12,7 +12,9 @@
 #include "core/settings.h"
 #include "core/sprite_needs.h"
 #include "menus/career.h"
+#include "menus/language_screen.h"
 #include "menus/main_menu.h"
+#include "menus/screen_flow.h"
 #include "scene/texture_library.h"
 
 namespace core {
@@ -195,11 +197,13 @@ void BootLoadingState::runStep(int32_t bootStep) {
     }
 }
 
+// A menu screen that cannot be made leaves this state on top, and the next
+// update tries again.
 void BootLoadingState::finish() {
     GameSettings& settings = getSettings();
     if (firstStart && settings.language == kNoLanguage) {
         settings.promptFlags[0] = 1;
-        app.states.changeState(menus::createLanguageScreen(app));
+        menus::replaceScreen(app, menus::createLanguageScreen(app), "the language list");
         return;
     }
     audio::playMusic(app.audio, kMenuMusic);
@@ -210,7 +214,7 @@ void BootLoadingState::finish() {
     } else {
         // bounded: a load meant to return with nothing to return to ends
         // in the main menu rather than on an empty stack
-        app.states.changeState(menus::createMainMenu(app));
+        menus::replaceScreen(app, menus::createMainMenu(app), "the main menu");
     }
 }
 

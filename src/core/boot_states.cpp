@@ -15,6 +15,7 @@
 #include "core/ui_helpers.h"
 #include "menus/career.h"
 #include "menus/main_menu.h"
+#include "menus/screen_flow.h"
 
 namespace core {
 namespace {
@@ -139,7 +140,8 @@ TitleScreen::~TitleScreen() {
 
 void TitleScreen::update() {
     if (app.tap.tapCountdown != 0) {
-        app.states.changeState(menus::createMainMenu(app));
+        // Without memory for the main menu the title stays, for another tap.
+        menus::replaceScreen(app, menus::createMainMenu(app), "the main menu");
     }
 }
 

@@ -105,6 +105,9 @@ public:
     TapRecord tap;
     bool menuOverRace = false;  // menus are open over a paused race
 
+    // 1: the next menu update opens the career hub, which leaves it -1.
+    int32_t returnToCareer = 0;
+
     // The screen.
     int32_t orientationMode = 2;
     bool applySavedOrientation = true;

@@ -1,5 +1,7 @@
 #include "core/game_state.h"
 
+#include <utility>
+
 #include "audio/sound_effects.h"
 #include "core/display.h"
 #include "core/game_app.h"
@@ -75,7 +77,11 @@ TouchZone* GameState::addTouchZone(int32_t id) {
 }
 
 TouchZone* GameState::findZone(int32_t id) {
-    for (TouchZone& zone : zoneList) {
+    return const_cast<TouchZone*>(std::as_const(*this).findZone(id));
+}
+
+const TouchZone* GameState::findZone(int32_t id) const {
+    for (const TouchZone& zone : zoneList) {
         if (zone.id == id) {
             return &zone;
         }
@@ -149,9 +155,6 @@ void GameState::penDown() {
     zonePressed(zone.id, 1);
 }
 
-namespace {
-
-// Presses the zone again for every pen still down inside it.
 void trackTouchPoints(TouchZone& zone) {
     const Stylus& pen = stylus();
     for (int i = 0; i < pen.touchCount; ++i) {
@@ -163,8 +166,6 @@ void trackTouchPoints(TouchZone& zone) {
     }
 }
 
-}  // namespace
-
 void GameState::penUp() {
     const PointerEvent& pointer = stylus().pointer;
     const int32_t x = pointer.x;
@@ -172,7 +173,7 @@ void GameState::penUp() {
     for (TouchZone& zone : zoneList) {
         zone.released = false;
         zone.pressed = false;
-        zone.spare = 0;
+        zone.dragging = false;
         trackTouchPoints(zone);
         const bool inInterior = zone.x1 + 3 <= x && x <= zone.x2 - 3 && zone.y1 + 3 <= y && y <= zone.y2 - 3;
         if (zoneContains(zone, x, y) && !inInterior) {
@@ -201,15 +202,30 @@ void GameState::penMove() {
     }
 }
 
+MenuState::~MenuState() {
+    base::freeArray(entries);
+}
+
+bool MenuState::makeEntries(int32_t count) {
+    base::freeArray(entries);
+    entryCount = 0;
+    entries = base::allocArray<MenuItem>(count);
+    if (entries == nullptr) {
+        return false;
+    }
+    entryCount = count;
+    return true;
+}
+
 bool MenuState::itemEnabled(int32_t index) const {
-    return (items[static_cast<size_t>(index)].flags & kMenuItemDisabled) == 0;
+    return (entries[index].flags & kMenuItemDisabled) == 0;
 }
 
 void MenuState::zonePressed(int32_t id, int32_t) {
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].region == id) {
-            if (itemEnabled(static_cast<int32_t>(i))) {
-                pending = static_cast<int32_t>(i);
+    for (int32_t i = 0; i < entryCount; ++i) {
+        if (entries[i].region == id) {
+            if (itemEnabled(i)) {
+                pending = i;
             }
             return;
         }
@@ -222,11 +238,11 @@ void MenuState::zoneReleased(int32_t) {
     }
     const int32_t touched = pending;
     pending = -1;
-    if (touched < 0 || touched >= static_cast<int32_t>(items.size())) {
+    if (touched < 0 || touched >= entryCount) {
         return;
     }
     if (touched == focus) {
-        const MenuItem& item = items[static_cast<size_t>(focus)];
+        const MenuItem& item = entries[focus];
         app.events.queueStateEvent(item.region, item.flags | kEventFromTouch);
     } else if (itemEnabled(touched)) {
         focus = touched;
@@ -234,7 +250,7 @@ void MenuState::zoneReleased(int32_t) {
 }
 
 void MenuState::stepFocus(int32_t step) {
-    const int32_t count = static_cast<int32_t>(items.size());
+    const int32_t count = entryCount;
     if (count <= 0) {
         return;
     }
@@ -297,8 +313,8 @@ void MenuState::update() {
         if ((menuFlags & kSilentSelect) == 0) {
             app.audio.soundEffects.playEffect(19, false);
         }
-        if (!items.empty() && focus >= 0 && focus < static_cast<int32_t>(items.size())) {
-            const MenuItem& item = items[static_cast<size_t>(focus)];
+        if (focus >= 0 && focus < entryCount) {
+            const MenuItem& item = entries[focus];
             onCommand(item.region, item.flags);
         }
     }

@@ -4,6 +4,7 @@
 // release; MenuState adds menu items chosen by touch.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/alloc_hooks.h"
@@ -31,11 +32,13 @@ struct TouchZone {
     bool pressed = false;                      // a pen point lies in the zone
     bool released = false;                     // the pen left the zone or lifted near its edge
     int32_t grabX = 0, grabY = 0;              // pen position relative to (x1, y1) when pressed
-    uint8_t spare = 0;                         // cleared by penUp
+    bool dragging = false;                     // a slider knob follows the pen; cleared by penUp
 };
 
 bool zoneContains(const TouchZone& zone, int32_t x, int32_t y);
 void updateDragVelocity(TouchZone& zone, int32_t x, int32_t y);
+// Presses the zone again for every pen still down inside it.
+void trackTouchPoints(TouchZone& zone);
 
 class GameState : public base::HookAllocated {
 public:
@@ -70,7 +73,9 @@ public:
     // The first listed zone under the point, else defaultZone.
     TouchZone& findZoneAt(int32_t x, int32_t y);
     TouchZone* findZone(int32_t id);
+    const TouchZone* findZone(int32_t id) const;
     const std::vector<TouchZone>& zones() const { return zoneList; }
+    std::span<TouchZone> touchZones() { return zoneList; }
 
     GameApp& app;
     TouchZone defaultZone;             // id -1: where no listed zone is hit
@@ -106,6 +111,11 @@ constexpr int32_t kEventFromTouch = 0x4000;
 class MenuState : public GameState {
 public:
     using GameState::GameState;
+    ~MenuState() override;
+
+    // A cleared table of `count` entries in place of the old one, through
+    // the allocation hooks; false when there is no memory (no table then).
+    bool makeEntries(int32_t count);
 
     void update() override;
     void zonePressed(int32_t id, int32_t count) override;
@@ -118,8 +128,9 @@ public:
     virtual void close();
 
     int32_t focus = 0;
-    int32_t pending = -1;  // item touched by the last pen-down, -1 none
-    std::vector<MenuItem> items;
+    int32_t pending = -1;         // entry touched by the last pen-down, -1 none
+    MenuItem* entries = nullptr;  // owned: entryCount entries, or none
+    int32_t entryCount = 0;
     uint32_t menuFlags = 0;
 
     static constexpr uint32_t kVerticalList = 0x1;

@@ -27,6 +27,9 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr int32_t kCentred = content::kAnchorCentreX | content::kAnchorCentreY;
 constexpr int32_t kEffectClick = 16;
 constexpr int32_t kEffectSelect = 19;
+// The label of each button: none for the whole screen, yes, no, and the
+// single button.
+constexpr std::array<TextId, 4> kButtonLabels = {kNoText, 32, 33, 208};
 
 bool contains(const MessageBoxButton& b, int32_t x, int32_t y) {
     const int32_t rect[4] = {b.left, b.top, b.right, b.bottom};
@@ -65,6 +68,17 @@ void drawButton(const content::SpriteBank* bank, content::SpriteBank* font, cons
 
 MessageBoxState::MessageBoxState(GameApp& owner) : GameState(owner) {}
 
+const MessageBoxButton* MessageBoxState::buttonLabelled(TextId label) const {
+    const bool question = messageStyle == kMessageYesNo;
+    for (size_t i = 1; i < buttons.size(); ++i) {
+        const bool shown = question ? i != 3 : (messageStyle == kMessageOneButton && i == 3);
+        if (shown && kButtonLabels[i] == label) {
+            return &buttons[i];
+        }
+    }
+    return nullptr;
+}
+
 GameState* MessageBoxState::stateBelow() const {
     const StateStack& states = app.states;
     for (int32_t i = states.size() - 1; i >= 0; --i) {
@@ -78,7 +92,7 @@ GameState* MessageBoxState::stateBelow() const {
 void MessageBoxState::takeContentWidth(const GameState* below) {
     const auto* controls = dynamic_cast<const MenuScreenControls*>(below);
     if (below != nullptr && below->isKind(kKindMenuScreen) && controls != nullptr) {
-        landscapeArea[2] = controls->contentWidth() - display().gameWidth;
+        landscapeArea[2] = controls->menuContentWidth() - display().gameWidth;
     }
 }
 
@@ -271,10 +285,12 @@ void MessageBoxState::drawContents(int32_t x, int32_t fw, int32_t fh) {
         font->colour = content::kNoTint;
     }
     if (messageStyle == kMessageOneButton) {
-        drawButton(icons, font, buttons[3], kButtonFrame, 208);
+        drawButton(icons, font, buttons[3], kButtonFrame, kButtonLabels[3]);
     } else {
-        drawButton(icons, font, buttons[1], buttons[1].highlighted ? kLitButtonFrame : kButtonFrame, 32);
-        drawButton(icons, font, buttons[2], buttons[2].highlighted ? kLitButtonFrame : kButtonFrame, 33);
+        for (const size_t i : {size_t{1}, size_t{2}}) {
+            drawButton(icons, font, buttons[i], buttons[i].highlighted ? kLitButtonFrame : kButtonFrame,
+                       kButtonLabels[i]);
+        }
     }
 }
 

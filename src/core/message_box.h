@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/game_state.h"
+#include "core/text_manager.h"
 
 namespace core {
 
@@ -18,7 +19,7 @@ namespace core {
 class MenuScreenControls {
 public:
     // The screen width less a landscape tab bar.
-    virtual int32_t contentWidth() const = 0;
+    virtual int32_t menuContentWidth() const = 0;
     // Drops the selection and the pressed, hover and drag state of every region.
     virtual void clearPressed() = 0;
     virtual void clearLeaveDelay() = 0;
@@ -59,6 +60,10 @@ public:
     // Opens the box over the state below: the text is copied (cut to 1023
     // characters) and 0 written through the result pointer when there is one.
     void openMessageBox(int32_t style, const char* message, int32_t* result);
+
+    // The button that carries the label text (32 and 33 the two buttons of
+    // a question, 208 the single one), when the box's style shows it.
+    const MessageBoxButton* buttonLabelled(TextId label) const;
 
     bool isKind(int32_t kind) const override { return kind == kKindMessageBox; }
     void update() override;

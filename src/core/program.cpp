@@ -10,6 +10,7 @@
 #include "core/render_setup.h"
 #include "core/settings.h"
 #include "menus/career_tables.h"
+#include "menus/menu_screen.h"
 #include "scene/engine3d.h"
 
 namespace core {
@@ -106,6 +107,7 @@ void resetApplication() {
     program() = ProgramState{};
     discardSettings();
     menus::resetCareerTables();
+    menus::backgroundScroll() = {};
 }
 
 uint8_t readAutoOrientation(bool& found) {

@@ -5,12 +5,18 @@
 // race-relevant part of it for the replay.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace core {
 
 constexpr uint8_t kNoLanguage = 255;   // no language chosen yet
 constexpr int32_t kLanguageCount = 7;  // EN, FR, DE, ES, IT, BR, PT
+
+// The one-time notices of GameSettings::promptFlags: the tutorial was asked
+// about, its three parts were offered, the race's hints were seen.
+enum PromptFlag : size_t { kTutorialAsked = 0, kTutorialFlags = 1, kTutorialSeen = 4 };
+constexpr size_t kTutorialFlagCount = 3;
 
 struct GameSettings {
     int32_t raceOptionFlag = 0;      // not saved; what race option item 289 shows

@@ -15,11 +15,11 @@ StateStack::~StateStack() {
     }
 }
 
-void StateStack::place(GameState* state) {
+Placement StateStack::place(GameState* state) {
     ++stateTop;
     slots[stateTop] = state;
     tokens[stateTop] = ++placements;
-    state->enter();
+    return state->enter() < 0 ? Placement::EnterFailed : Placement::Entered;
 }
 
 void StateStack::removeTop() {
@@ -32,12 +32,12 @@ void StateStack::removeTop() {
     }
 }
 
-void StateStack::pushState(GameState* state) {
+Placement StateStack::pushState(GameState* state) {
     if (state == nullptr) {
         clearStates();
         state = fallbackState;
         if (state == nullptr) {
-            return;
+            return Placement::Refused;
         }
     }
     if (size() >= kCapacity) {
@@ -45,21 +45,21 @@ void StateStack::pushState(GameState* state) {
         if (state != fallbackState) {
             delete state;
         }
-        return;
+        return Placement::Refused;
     }
-    place(state);
+    return place(state);
 }
 
-void StateStack::changeState(GameState* state) {
+Placement StateStack::changeState(GameState* state) {
     if (empty()) {
         base::reportMisuse("changeState: the state stack is empty\n");
         if (state != fallbackState) {
             delete state;
         }
-        return;
+        return Placement::Refused;
     }
     removeTop();
-    pushState(state);
+    return pushState(state);
 }
 
 void StateStack::popState() {

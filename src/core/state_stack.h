@@ -8,6 +8,13 @@ namespace core {
 
 class GameState;
 
+// What became of a state handed to pushState or changeState.
+enum class Placement : int32_t {
+    Entered,      // on top, and its enter succeeded
+    EnterFailed,  // on top, but its enter answered a failure
+    Refused,      // not placed; the state was deleted
+};
+
 // Owns the states on it, except the fallback state, which it only shows.
 // A state removed from the stack is left and deleted inside the call that
 // removes it, so a state that pops or replaces itself must not touch its
@@ -27,10 +34,10 @@ public:
     // Adopts the state (null: a failed allocation, shown as the fallback
     // state on an empty stack) and calls its enter. A push onto a full stack
     // is refused and the state deleted.
-    void pushState(GameState* state);
+    Placement pushState(GameState* state);
     // Replaces the top state; refused (and the new state deleted) when the
     // stack is empty.
-    void changeState(GameState* state);
+    Placement changeState(GameState* state);
     // Leaves and deletes the top state and resumes the one below; refused
     // when the stack is empty.
     void popState();
@@ -47,7 +54,7 @@ public:
     uint64_t topToken() const { return empty() ? 0 : tokens[stateTop]; }
 
 private:
-    void place(GameState* state);
+    Placement place(GameState* state);
     // Takes the top state off, leaves it and deletes it (never the fallback).
     void removeTop();
 

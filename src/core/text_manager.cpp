@@ -86,6 +86,12 @@ const char* TextManager::getText(TextId id) const {
     return text != nullptr ? text : kErrorText;  // an entry beyond the bank's count
 }
 
+bool TextManager::hasText(TextId id) const {
+    const int32_t bank = id >> 10;
+    return id >= 0 && bank < kBankCount && banks &&
+           banks->banks[bank].entry(static_cast<uint32_t>(id & 1023)) != nullptr;
+}
+
 int32_t loadTextBank(TextBank& bank, content::PackStream& pack, int32_t n, int32_t mode) {
     if (n < 4 || !readWord(pack, bank.count)) {
         return kBankDamaged;
@@ -181,6 +187,11 @@ const char* getText(TextId id) {
     static const TextManager kEmpty;
     const GameApp* app = getApp();
     return app != nullptr && app->textManager ? app->textManager->getText(id) : kEmpty.getText(id);
+}
+
+bool hasText(TextId id) {
+    const GameApp* app = getApp();
+    return app != nullptr && app->textManager && app->textManager->hasText(id);
 }
 
 const char* getText1107() {

@@ -66,6 +66,9 @@ public:
     // the bank's count; "!!NOT LOADED!!" for a bank without texts. Valid
     // until the bank is loaded again or freed.
     const char* getText(TextId id) const;
+    // Whether the identifier names an entry of a loaded bank, so that
+    // getText gives a text of the pack.
+    bool hasText(TextId id) const;
 
     std::array<uint32_t, kBankCount> needFlags{};  // a bank loads only when its flag is set
     std::unique_ptr<TextBankSet> banks;            // made by the first loadLanguagePack
@@ -85,6 +88,7 @@ const char* languagePackName(uint8_t language);
 // The text manager of the application object, by the same rules;
 // "!!NOT LOADED!!" when there is none.
 const char* getText(TextId id);
+bool hasText(TextId id);
 // The word that follows a number in the career objective texts.
 const char* getText1107();
 

@@ -1,51 +1,60 @@
-// Stand-ins until the menus are built: the language screen of a first start
-// goes straight on to the title screen with the menu music, as a choice of
-// language would, and the main menu is a plain screen that says it is not
-// there yet.
-
 #include "menus/main_menu.h"
 
-#include "audio/sound_effects.h"
-#include "content/bank_text.h"
-#include "content/canvas2d.h"
-#include "content/sprite_bank.h"
-#include "content/sprite_font.h"
-#include "core/boot_states.h"
-#include "core/display.h"
+#include <array>
+
 #include "core/game_app.h"
+#include "menus/extras_menu.h"
+#include "menus/main_tabs.h"
+#include "menus/menu_screen.h"
+#include "menus/screen_flow.h"
 
 namespace menus {
 namespace {
 
-constexpr int32_t kMessageFont = 24;
-constexpr uint16_t kBackground = 0x10A6;  // a dark navy
+constexpr TextId kExtras = 139;
+constexpr TextId kQuit = 144;
+constexpr TextId kQuitQuestion = 430;
 
-class MainMenuPlaceholder final : public core::GameState {
+class MainMenuScreen final : public MenuScreen {
 public:
-    using GameState::GameState;
-    bool isKind(int32_t kind) const override { return kind == core::kKindMenuScreen; }
-    void update() override {}
-    void draw() override {
-        const int32_t w = core::display().gameWidth;
-        const int32_t h = core::display().gameHeight;
-        app.spriteSet.canvas.colour565 = kBackground;
-        content::fillRect2D(app.spriteSet.canvas, 0, 0, w, h);
-        if (content::SpriteBank* font = content::loadedBank(app.spriteSet, kMessageFont)) {
-            content::drawText(*font, "The main menu is not built yet.", w / 2, h / 2,
-                              content::kAnchorCentreX | content::kAnchorCentreY, 0);
+    using MenuScreen::MenuScreen;
+
+protected:
+    // kept: the main menu acts at once, without the leave delay's blink
+    void updateLeaving() override {
+        if (chosenId == kExtras) {
+            if (!pushScreen(app, createExtrasMenu(app), "the extras")) {
+                cancelChoice();
+            }
+        } else if (chosenId == kQuit) {
+            if (!openQuestion(kQuitQuestion, &quitAnswer)) {
+                cancelChoice();
+            }
+        } else {
+            phase = kPhaseRunning;
         }
     }
+
+    void defineItems() override {
+        defineTables(tabList, itemList);
+        titleTextId = core::kNoText;
+        currentTab = -1;
+        headerRegions = 0;
+        extraRegions = 2;
+    }
+
+private:
+    std::array<MenuItem, 4> tabList = kMainTabs;
+    std::array<MenuItem, 2> itemList = {
+        menuItem(kExtras, kItemCornerRight | kItemNoLabel, 12, 13),
+        menuItem(kQuit, kItemCornerLeft | kItemNoLabel, 70, 71),
+    };
 };
 
 }  // namespace
 
 core::GameState* createMainMenu(core::GameApp& app) {
-    return new MainMenuPlaceholder(app);
-}
-
-core::GameState* createLanguageScreen(core::GameApp& app) {
-    audio::playMusic(app.audio, 1);
-    return new core::TitleScreen(app);
+    return new MainMenuScreen(app);
 }
 
 }  // namespace menus

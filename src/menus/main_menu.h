@@ -1,6 +1,6 @@
 #pragma once
-// The first menu screens the boot reaches: the main menu, and the language
-// screen of a first start.
+// The main menu: the scrolling strip with the main tab bar, the extras
+// corner button and the quit button. It asks once about the tutorial.
 
 namespace core {
 class GameApp;
@@ -9,8 +9,7 @@ class GameState;
 
 namespace menus {
 
-// Null when the screen cannot be allocated (the stack then shows its fallback).
+// Null when the screen cannot be allocated.
 core::GameState* createMainMenu(core::GameApp& app);
-core::GameState* createLanguageScreen(core::GameApp& app);
 
 }  // namespace menus

@@ -3,78 +3,39 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "core/boot_fixture.h"
 #include "core/save_file.h"
 #include "menus/career_block.h"
 #include "packbuild/demo_career.h"
+#include "support/autoplay_run.h"
 #include "support/png_reader.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-struct RunnerResult {
-    int status = -1;
-    std::string output;
-};
-
-RunnerResult runAutoplay(const std::string& arguments) {
-    RunnerResult run;
-    const std::string command = std::string(OSTRAVEL_AUTOPLAY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 512> chunk{};
-    size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-        run.output.append(chunk.data(), n);
-    }
-    run.status = pclose(pipe);
-    return run;
-}
-
-// The lines that name the top state as it changes.
-std::string stateLines(const std::string& output) {
-    std::istringstream in(output);
-    std::string line;
-    std::string lines;
-    while (std::getline(in, line)) {
-        if (line.rfind("tick ", 0) == 0) {
-            lines += line + "\n";
-        }
-    }
-    return lines;
-}
-
-TEST(BootEndToEndTest, TheBootShowsTheLogoTheIntroAndTheLoadingScreenAndEndsOnTheTitle) {
+TEST(BootEndToEndTest, TheBootShowsTheLogoTheIntroAndTheLoadingScreenAndEndsOnTheLanguageList) {
     testing_support::TempFolder folder;
     std::filesystem::copy(core_testing::demoDataPath(), folder.path(), std::filesystem::copy_options::recursive);
-    const std::string shots[] = {"logo.png", "intro.png", "loading.png", "title.png"};
-    const RunnerResult run =
-        runAutoplay("--dir " + folder.path() + " --ticks 553 --shot 150:" + folder.file(shots[0]) +
-                    " --shot 400:" + folder.file(shots[1]) + " --shot 533:" + folder.file(shots[2]) +
-                    " --shot 551:" + folder.file(shots[3]));
-    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
-    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
-    // 500 updates of splash, one of hand-over, fifteen boot steps, the
-    // sound step taking one update for each of the 24 effects.
-    EXPECT_EQ(stateLines(run.output),
+    const std::string shots[] = {"logo.png", "intro.png", "loading.png", "languages.png"};
+    const testing_support::RunnerResult run = testing_support::runAutoplay(
+        OSTRAVEL_AUTOPLAY, "--dir " + folder.path() + " --ticks 553 --shot 150:" + folder.file(shots[0]) +
+                               " --shot 400:" + folder.file(shots[1]) + " --shot 533:" + folder.file(shots[2]) +
+                               " --shot 551:" + folder.file(shots[3]));
+    EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
+    // 500 updates of splash, one of hand-over, fifteen boot steps with the
+    // sound step taking one update for each of the 24 effects; a first start
+    // asks for the language.
+    EXPECT_EQ(testing_support::stateLines(run.output),
               "tick 1: SplashState\n"
               "tick 501: BootHandoffState\n"
               "tick 502: BootLoadingState\n"
-              "tick 540: TitleScreen\n")
+              "tick 540: LanguageScreen\n")
         << run.output;
-    EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
 
     // The career was built from the demo mission library and saved at exit.
     const size_t eventCount = packbuild::demoCareerLibrary().sc.size();
@@ -99,9 +60,9 @@ TEST(BootEndToEndTest, ASaveThatCannotBeReadIsLeftAsItIs) {
     const std::string save = folder.file(core::kSaveFileName);
     // A named pipe: a plain open would wait for a writer for ever.
     ASSERT_EQ(mkfifo(save.c_str(), 0644), 0);
-    RunnerResult run = runAutoplay("--dir " + folder.path() + " --ticks 20");
-    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
-    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    testing_support::RunnerResult run =
+        testing_support::runAutoplay(OSTRAVEL_AUTOPLAY, "--dir " + folder.path() + " --ticks 20");
+    EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
     EXPECT_TRUE(std::filesystem::is_fifo(save)) << run.output;
     EXPECT_NE(run.output.find("not saved"), std::string::npos) << run.output;
 
@@ -110,8 +71,8 @@ TEST(BootEndToEndTest, ASaveThatCannotBeReadIsLeftAsItIs) {
         const std::vector<uint8_t> bytes = {0x16, 0xA3, 0x33, 0xFE, 1, 2, 3};
         testing_support::writeBytes(save, bytes);
         chmod(save.c_str(), 0200);
-        run = runAutoplay("--dir " + folder.path() + " --ticks 20");
-        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+        run = testing_support::runAutoplay(OSTRAVEL_AUTOPLAY, "--dir " + folder.path() + " --ticks 20");
+        EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
         chmod(save.c_str(), 0600);
         EXPECT_EQ(testing_support::readBytes(save), bytes);
     }

@@ -110,7 +110,8 @@ TEST_F(BootLoadingTest, TheTextureStepLoadsWhatIsWantedAndTheLastStepsEndTheBoot
     EXPECT_NE(lib.slots[wanted], lib.placeholder);
     EXPECT_EQ(lib.slots[other], lib.placeholder);
     EXPECT_EQ(lib.stream, nullptr) << "the pass is closed";
-    ticks(audio::kEffectCount - 1);  // the effects, one per update
+    core::getSettings().language = 0;  // a language is chosen: the boot ends on the title
+    ticks(audio::kEffectCount - 1);    // the effects, one per update
     EXPECT_EQ(loading()->step, core::BootLoadingState::kLastStep - 1) << "one effect short";
     EXPECT_EQ(app().audio.soundEffects.loadedCount, audio::kEffectCount - 1);
     ticks(1);
@@ -120,7 +121,6 @@ TEST_F(BootLoadingTest, TheTextureStepLoadsWhatIsWantedAndTheLastStepsEndTheBoot
 }
 
 TEST_F(BootLoadingTest, TheBootLoadsEveryDemoEffectAndStartsTheMenuMusic) {
-    std::filesystem::create_directory_symlink(core_testing::demoDataPath() + "sound", folder.file("sound"));
     core::getSettings().language = 0;
     startBootLoad(true, false);
     ticks(core::BootLoadingState::kLastStep + audio::kEffectCount);
@@ -136,14 +136,13 @@ TEST_F(BootLoadingTest, TheBootLoadsEveryDemoEffectAndStartsTheMenuMusic) {
     EXPECT_FALSE(app().audio.musicPlayer->error);
 }
 
-TEST_F(BootLoadingTest, AFirstStartEndsInTheTitleWithOrWithoutAChosenLanguage) {
+TEST_F(BootLoadingTest, AFirstStartEndsInTheLanguageListUntilALanguageIsChosenThenInTheTitle) {
     struct Case {
         uint8_t language;
-        uint8_t promptFlag;  // set when the language screen would be shown
+        uint8_t promptFlag;  // set when the language screen is shown
+        int32_t music;
     };
-    // Music track 1 either way: from the boot, or from the language screen
-    // (its stand-in goes on as a choice would).
-    for (const Case c : {Case{core::kNoLanguage, 1}, Case{2, 0}}) {
+    for (const Case c : {Case{core::kNoLanguage, 1, -1}, Case{2, 0, 1}}) {
         core::getSettings().language = c.language;
         core::getSettings().promptFlags[0] = 0;
         app().audio.musicTrack = -1;
@@ -153,9 +152,11 @@ TEST_F(BootLoadingTest, AFirstStartEndsInTheTitleWithOrWithoutAChosenLanguage) {
         ticks(14 + (c.language == core::kNoLanguage ? audio::kEffectCount - 1 : 0));
         ASSERT_NE(loading(), nullptr) << "fifteen updates, one per step";
         ticks(1);
-        EXPECT_NE(dynamic_cast<core::TitleScreen*>(app().states.top()), nullptr) << int{c.language};
+        const bool title = dynamic_cast<core::TitleScreen*>(app().states.top()) != nullptr;
+        EXPECT_EQ(title, c.language != core::kNoLanguage) << int{c.language};
+        EXPECT_TRUE(app().states.top()->isKind(core::kKindMenuScreen)) << "the language list or the title";
         EXPECT_EQ(core::getSettings().promptFlags[0], c.promptFlag) << int{c.language};
-        EXPECT_EQ(app().audio.musicTrack, 1) << int{c.language};
+        EXPECT_EQ(app().audio.musicTrack, c.music) << int{c.language};
     }
 }
 

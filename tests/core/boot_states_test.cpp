@@ -83,6 +83,7 @@ TEST_F(BootStatesTest, WithoutItsLanguagePackTheSplashGoesOnWithTheLogoAndSound)
 
 TEST_F(BootStatesTest, WithoutItsPicturesAndTexturesTheBootStillReachesTheTitle) {
     app().states.clearStates();
+    core::getSettings().language = 0;  // not the first start: the title, not the language list
     for (const char* name : {"sprites.bar", "sprites2.bar", "textureslib.bar"}) {
         std::filesystem::remove(folder.file(name));
     }

@@ -30,7 +30,7 @@ constexpr uint16_t kWhite = 0xFFFF;
 class TabbedMenu final : public LoggingState, public core::MenuScreenControls {
 public:
     TabbedMenu(core::GameApp& app, Log& log) : LoggingState(app, log, "menu", core::kKindMenuScreen) {}
-    int32_t contentWidth() const override { return 320; }
+    int32_t menuContentWidth() const override { return 320; }
     void clearPressed() override { record("clearPressed"); }
     void clearLeaveDelay() override { record("clearLeaveDelay"); }
 };

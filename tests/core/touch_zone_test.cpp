@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "core/input.h"
 #include "support/app_fixture.h"
 
@@ -39,6 +42,10 @@ protected:
     void tap(int32_t x, int32_t y) {
         core::dispatchPenDown(x, y);
         core::dispatchPenUp(x, y);
+    }
+    void setEntries(std::initializer_list<core::MenuItem> entries) {
+        ASSERT_TRUE(state->makeEntries(static_cast<int32_t>(entries.size())));
+        std::copy(entries.begin(), entries.end(), state->entries);
     }
     ZoneState* state = nullptr;
     Log log;
@@ -97,7 +104,7 @@ TEST_F(TouchZoneTest, TheZoneListNeverGrows) {
 }
 
 TEST_F(TouchZoneTest, MenuTouchFocusesFirstThenChooses) {
-    state->items = {{0, 100, 0, 0, 0}, {1, 101, 0, 0, 0}, {2, 102, core::kMenuItemDisabled, 0, 0}};
+    setEntries({{0, 100, 0, 0, 0}, {1, 101, 0, 0, 0}, {2, 102, core::kMenuItemDisabled, 0, 0}});
     state->focus = 0;
     tap(200 + 10, 110);  // zone 2: a disabled item does nothing
     EXPECT_EQ(state->focus, 0);
@@ -114,7 +121,7 @@ TEST_F(TouchZoneTest, MenuTouchFocusesFirstThenChooses) {
 
 TEST_F(TouchZoneTest, FocusStepsSkipDisabledItemsAndStayWhenAllAre) {
     const int32_t off = core::kMenuItemDisabled;
-    state->items = {{0, 0, 0, 0, 0}, {1, 0, off, 0, 0}, {2, 0, 0, 0, 0}};
+    setEntries({{0, 0, 0, 0, 0}, {1, 0, off, 0, 0}, {2, 0, 0, 0, 0}});
     state->focus = 0;
     state->focusNext();
     EXPECT_EQ(state->focus, 2);
@@ -122,15 +129,15 @@ TEST_F(TouchZoneTest, FocusStepsSkipDisabledItemsAndStayWhenAllAre) {
     EXPECT_EQ(state->focus, 0);
     state->focusPrevious();
     EXPECT_EQ(state->focus, 2);
-    for (core::MenuItem& item : state->items) {
-        item.flags = off;
+    for (int32_t i = 0; i < state->entryCount; ++i) {
+        state->entries[i].flags = off;
     }
     state->focusNext();
     EXPECT_EQ(state->focus, 2);
 }
 
 TEST_F(TouchZoneTest, MenuNavigationByTheLatch) {
-    state->items = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}};
+    setEntries({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {2, 0, 0, 0, 0}});
     state->menuFlags = core::MenuState::kVerticalList;
     state->focus = 1;
     app().keyState.pressedMask = core::kButtonMenuDown;

@@ -19,7 +19,9 @@
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/input.h"
+#include "core/message_box.h"
 #include "core/program.h"
+#include "menus/menu_screen.h"
 #include "platform/headless.h"
 
 namespace {
@@ -31,7 +33,10 @@ void usage() {
     std::fprintf(stderr,
                  "usage: autoplay [--dir DIR] [--ticks N] [--rotation 0|1|2|4]\n"
                  "                [--tap TICK:X,Y] [--drag TICK:X1,Y1:X2,Y2:STEPS] [--shot TICK:FILE.png]\n"
-                 "Positions are game pixels; a leading 'w' (w10,20) gives window pixels.\n");
+                 "                [--tap-item TICK:TEXTID]\n"
+                 "Positions are game pixels; a leading 'w' (w10,20) gives window pixels.\n"
+                 "--tap-item taps the middle of the top screen's tab, item or message-box button\n"
+                 "labelled TEXTID at that tick; the run fails when the screen has none.\n");
 }
 
 struct Point {
@@ -83,6 +88,29 @@ Message penAt(MessageType type, const Point& p) {
     return {type, wx, wy, 0};
 }
 
+// The middle of the region labelled textId on a menu screen, or of the
+// button labelled so on a message box.
+bool labelledPoint(core::GameState* state, int32_t textId, Point& p) {
+    int32_t x = 0;
+    int32_t y = 0;
+    if (auto* menu = dynamic_cast<menus::MenuScreen*>(state)) {
+        if (!menu->itemCentre(textId, x, y)) {
+            return false;
+        }
+    } else if (auto* box = dynamic_cast<core::MessageBoxState*>(state)) {
+        const core::MessageBoxButton* button = box->buttonLabelled(textId);
+        if (button == nullptr) {
+            return false;
+        }
+        x = (button->left + button->right) / 2;
+        y = (button->top + button->bottom) / 2;
+    } else {
+        return false;
+    }
+    p = {x, y, false};
+    return true;
+}
+
 std::string stateName(const core::GameState* state) {
     if (state == nullptr) {
         return "(empty)";
@@ -114,6 +142,7 @@ int main(int argc, char** argv) {
         uint32_t tick;
         MessageType type;
         Point point;
+        int32_t textId;  // the label to find when the tick comes; -1: the point is given
     };
     std::vector<Pending> pens;
 
@@ -136,8 +165,16 @@ int main(int argc, char** argv) {
             uint32_t tick = 0;
             Point p;
             ok = parseTick(value, tick) && parsePoint(value, p) && *value == '\0';
-            pens.push_back({tick, MessageType::PenDown, p});
-            pens.push_back({tick + 1, MessageType::PenUp, p});
+            pens.push_back({tick, MessageType::PenDown, p, -1});
+            pens.push_back({tick + 1, MessageType::PenUp, p, -1});
+        } else if (option == "--tap-item") {
+            uint32_t tick = 0;
+            char* end = nullptr;
+            ok = parseTick(value, tick);
+            const long textId = ok ? std::strtol(value, &end, 10) : 0;
+            ok = ok && end != value && *end == '\0' && textId >= 0;
+            pens.push_back({tick, MessageType::PenDown, {}, static_cast<int32_t>(textId)});
+            pens.push_back({tick + 1, MessageType::PenUp, {}, static_cast<int32_t>(textId)});
         } else if (option == "--drag") {
             uint32_t tick = 0;
             Point from;
@@ -146,14 +183,14 @@ int main(int argc, char** argv) {
                  *value++ == ':';
             const long steps = ok ? std::strtol(value, nullptr, 10) : 0;
             ok = ok && steps > 0;
-            pens.push_back({tick, MessageType::PenDown, from});
+            pens.push_back({tick, MessageType::PenDown, from, -1});
             for (long s = 1; ok && s <= steps; ++s) {
                 Point p = from;
                 p.x = from.x + static_cast<int>((to.x - from.x) * s / steps);
                 p.y = from.y + static_cast<int>((to.y - from.y) * s / steps);
-                pens.push_back({tick + static_cast<uint32_t>(s), MessageType::PenMove, p});
+                pens.push_back({tick + static_cast<uint32_t>(s), MessageType::PenMove, p, -1});
             }
-            pens.push_back({tick + static_cast<uint32_t>(steps) + 1, MessageType::PenUp, to});
+            pens.push_back({tick + static_cast<uint32_t>(steps) + 1, MessageType::PenUp, to, -1});
         } else if (option == "--shot") {
             uint32_t tick = 0;
             ok = parseTick(value, tick) && *value != '\0';
@@ -175,16 +212,37 @@ int main(int argc, char** argv) {
     // through the window's queue, as the mouse does.
     std::stable_sort(pens.begin(), pens.end(), [](const Pending& a, const Pending& b) { return a.tick < b.tick; });
     size_t nextPen = 0;
+    int failures = 0;
+    // The labelled point of a tap is found at its pen-down and kept for its pen-up.
+    Point labelled;
+    bool labelFound = false;
     auto sendPens = [&](uint32_t tick) {
         for (; nextPen < pens.size() && pens[nextPen].tick <= tick; ++nextPen) {
-            platform::headless::scheduleMessage(tick, penAt(pens[nextPen].type, pens[nextPen].point));
+            Pending& pen = pens[nextPen];
+            if (pen.textId >= 0 && pen.type == MessageType::PenDown) {
+                const core::GameApp* app = core::getApp();
+                core::GameState* top = app != nullptr ? app->states.top() : nullptr;
+                labelFound = labelledPoint(top, pen.textId, labelled);
+                if (!labelFound) {
+                    std::fprintf(stderr, "autoplay: tick %u: the top screen (%s) shows no item %d\n", tick,
+                                 stateName(top).c_str(), pen.textId);
+                    ++failures;
+                    platform::headless::scheduleMessage(tick, {MessageType::Destroy, 0, 0, 0});
+                }
+            }
+            if (pen.textId >= 0) {
+                if (!labelFound) {
+                    continue;
+                }
+                pen.point = labelled;
+            }
+            platform::headless::scheduleMessage(tick, penAt(pen.type, pen.point));
         }
     };
     sendPens(0);
     platform::headless::scheduleMessage(ticks, {MessageType::Destroy, 0, 0, 0});
 
     std::string lastState;
-    int failures = 0;
     platform::headless::setPresentHook([&](const uint16_t* pixels, int width, int height) {
         const uint32_t tick = platform::headless::presentedFrames();
         sendPens(tick);

@@ -139,8 +139,9 @@ Image loadingBand(int variant) {
 }
 
 Image menuTile(int variant) {
-    const Rgba base = variant == 0 ? rgb(0x9DB7D6) : rgb(0x97B4D8);
-    const Rgba light = variant == 0 ? rgb(0xC4D5EA) : rgb(0xC0D3EC);
+    // Deep enough that white help and credits texts read well on it.
+    const Rgba base = variant == 0 ? rgb(0x1B3560) : rgb(0x1A3462);
+    const Rgba light = variant == 0 ? rgb(0x2B5088) : rgb(0x2A4F8C);
     Image t(64, 64);
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {

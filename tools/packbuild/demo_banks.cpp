@@ -129,15 +129,17 @@ void menuBank(BankBuilder& b) {
     buttonPair(b, 1, 120, 36, Anchor::TopCentre);  // start, upright
     buttonPair(b, 3, 100, 32, Anchor::TopCentre);  // start, wide
     buttonPair(b, 5, 100, 30, Anchor::TopCentre);
-    buttonPair(b, 7, 40, 28, Anchor::TopCentre, Icon::Back, true);
-    buttonPair(b, 9, 40, 28, Anchor::TopCentre, Icon::Play, true);
+    // The back and resume buttons carry their labels, drawn over them.
+    buttonPair(b, 7, 56, 26, Anchor::TopCentre);
+    buttonPair(b, 9, 56, 26, Anchor::TopCentre);
     Image bar(400, 28);
     bar.verticalGradient(0, 0, 400, 26, rgb(0x2A4B80), navy);
     bar.fillRect(0, 26, 400, 2, orange);
     b.pictureFrame(11, bar);
     buttonPair(b, 12, 40, 40, Anchor::TopCentre, Icon::Star, true);
     b.pictureFrame(14, art::icon(Icon::Tick, 16, rgb(0x2E9E44)));
-    for (const auto& [frame, w, h] : {std::tuple{15, 60, 32}, std::tuple{16, 64, 60}}) {
+    // Four tabs fill the upright screen's width and the wide screen's height.
+    for (const auto& [frame, w, h] : {std::tuple{15, 60, 32}, std::tuple{16, 80, 60}}) {
         Image tab(w, h, rgb(art::kNavy, 230));
         tab.fillRect(0, 0, 1, h, rgb(0x3A5F99));
         b.pictureFrame(frame, tab);
@@ -145,15 +147,19 @@ void menuBank(BankBuilder& b) {
         lit.roundedRect(2, 2, static_cast<float>(w - 4), static_cast<float>(h - 4), 5, rgb(art::kOrange, 150));
         b.pictureFrame(frame + 2, lit);
     }
+    // Tab icons are drawn from the tab's corner, 15 lower on a wide-screen
+    // tab, above its label: centred on the wide screen's 80-pixel tabs.
+    constexpr int kIconSize = 18;
+    constexpr int kIconX = (80 - kIconSize) / 2;
     const std::pair<int, Icon> tabIcons[] = {
         {19, Icon::Flag}, {20, Icon::Trophy}, {22, Icon::Gear}, {23, Icon::Link}, {24, Icon::Car}};
     for (const auto& [frame, kind] : tabIcons) {
-        b.frame(frame, {placed(b.module(art::icon(kind, 20, white)), 20, 1)});
+        b.frame(frame, {placed(b.module(art::icon(kind, kIconSize, white)), kIconX, 0)});
     }
     const Icon careerIcons[] = {Icon::Calendar, Icon::Car, Icon::Trophy, Icon::Stats};
     for (int k = 0; k < 4; ++k) {
-        b.frame(31 + k, {placed(b.module(art::icon(careerIcons[k], 20, white)), 20, 1)});
-        b.frame(35 + k, {placed(b.module(art::icon(careerIcons[k], 20, orange)), 20, 1)});
+        b.frame(31 + k, {placed(b.module(art::icon(careerIcons[k], kIconSize, white)), kIconX, 0)});
+        b.frame(35 + k, {placed(b.module(art::icon(careerIcons[k], kIconSize, orange)), kIconX, 0)});
     }
     // Option list rows: the first rounded at the top, the last at the bottom.
     for (int k = 0; k < 3; ++k) {

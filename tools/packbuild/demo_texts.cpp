@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "packbuild/demo_career.h"
+#include "packbuild/demo_menu_texts.h"
 
 namespace packbuild {
 namespace {
@@ -20,11 +21,6 @@ constexpr FixedText kTexts[] = {
     {1, "OK"},
     {19, "None"},
     {20, "Language"},
-    {23, "English"},
-    {24, "Francais"},
-    {25, "Deutsch"},
-    {26, "Espanol"},
-    {27, "Italiano"},
     {32, "Yes"},
     {33, "No"},
     {34, "Loading"},
@@ -222,36 +218,11 @@ constexpr FixedText kTexts[] = {
     {467, "You were eliminated"},
     {468, "Best lap"},
     {469, "Score"},
-    {470, "Controls"},
-    {483, "Controls"},
-    {484, "Touch the left or right side to steer."},
-    {485, "Touch the bottom of the screen to brake."},
-    {486, "~"},
-    {495, "How to play"},
     {514, "Needs"},
     {515, "Completed"},
     {516, "Cars"},
-    {530, "Ostravel"},
-    {531, "Version %s"},
-    {532, "Made by"},
-    {533, "The Ostravel team"},
-    {534, "Pictures and sound"},
-    {535, "Made by our own tools"},
-    {536, "Thanks to"},
-    {537, "Everyone who played"},
-    {538, "Thank you for playing"},
     {539, "Welcome to Ostravel"},
     {540, "Tap to begin"},
-    {575, "Racing"},
-    {576, "Touch the left or right side to steer."},
-    {577, "Touch the bottom of the screen to brake."},
-    {578, "~"},
-    {579, "Career"},
-    {580, "Win events to earn money, cars and trophies."},
-    {581, "~"},
-    {582, "Options"},
-    {583, "Change the volumes, controls and language in the options."},
-    {584, "~"},
     {638, "Welcome to your career. Win events to earn money, cars and trophies."},
     {662, "%s %d %s of %d"},
     {663, "%s %d %s"},
@@ -420,6 +391,8 @@ std::vector<DemoText> demoTexts() {
     addRange(texts, 793, kTrophies);
     addRange(texts, 808, kTrophyHows);
     addRange(texts, 4242, kDrivers);
+    const std::vector<DemoText>& menu = demoMenuTexts();
+    texts.insert(texts.end(), menu.begin(), menu.end());
     for (int32_t car = 0; car < 32; ++car) {
         texts.push_back({541 + car, std::string("The ") + kCarNames[car] + " is ready to race."});
     }
