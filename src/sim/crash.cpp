@@ -143,10 +143,15 @@ void playCrashFrame(Car& car, const RaceView& race) {
     car.position.z = detail::low32(static_cast<int64_t>(car.previousPosition.z) + v.z);
     car.position.y = car.groundHeight + std::max(0, frame(f).height);
     const int32_t t = car.crashTicks++;
-    car.crashFrame = (t + 2) * n / kCrashCalls;
-    if (car.crashFrame >= n) {
-        car.crashFrame = -1;
+    car.crashFrame = crashFrameOfCall(t + 2, n);
+}
+
+int32_t crashFrameOfCall(int32_t call, int32_t frameCount) {
+    if (call <= 1) {
+        return 0;
     }
+    const int32_t f = call * frameCount / kCrashCalls;
+    return f >= frameCount ? -1 : f;
 }
 
 void carImpulse(Car& a, Car& b) {

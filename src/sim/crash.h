@@ -24,6 +24,9 @@ void startCrash(Car& car, MovingObject* other);
 // stream. speedClass: 0 above 150 km/h, 1 above 100, 2 below.
 int32_t crashAnimationFor(int32_t kind, int32_t speedClass, int32_t variant);
 int32_t crashSpeedClass(int32_t speed);
+// The frame that call k (from 1) of a crash plays in a row of n frames: 0
+// first, then k x n / 45; -1 from the 45th on, so every crash lasts 44 calls.
+int32_t crashFrameOfCall(int32_t call, int32_t frameCount);
 // Plays the current frame and advances; crashFrame -1 once it has ended.
 void playCrashFrame(Car& car, const RaceView& race);
 // The speed test between two touching cars.

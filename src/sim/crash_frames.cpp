@@ -1,12 +1,15 @@
 // The tumbles, drawn up as keys: each row turns the body about one axis,
-// fast at first and slowing, shifts it sideways and along by smooth steps
-// (so that the car leaves its own path and settles again), and bounces it
-// in arcs of halving height over the first seven tenths of the row before
-// it settles at its last height. The channels are integer arithmetic, as
+// fast at first and slowing, shifts it sideways and along by a smooth step
+// over its first quarter (the impact throws the car off its own path, and
+// it carries on from there), and bounces it in arcs of halving height over
+// the first seven tenths of the row before it settles at its last height.
+// The shifts start and end without slope, so that they move the car without
+// leaving it a speed of their own. The channels are integer arithmetic, as
 // the simulation reads them; only the drawn rotation uses floating point.
 
 #include "sim/crash_frames.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sim {
@@ -85,12 +88,13 @@ CrashRow buildRow(const TumbleKeys& k) {
     CrashRow row;
     row.frameCount = k.frames;
     const int32_t last = k.frames - 1;
+    const int32_t shiftFrames = std::max(8, last / 4);
     const double ax = k.axis[0], ay = k.axis[1], az = k.axis[2];
     const double axisLength = std::sqrt(ax * ax + ay * ay + az * az);
     for (int32_t f = 0; f < k.frames; ++f) {
         CrashFrame& frame = row.frames[static_cast<size_t>(f)];
         const int64_t u = static_cast<int64_t>(f) * kOne / last;
-        const int64_t s = smoothStep(u);
+        const int64_t s = smoothStep(std::min<int64_t>(static_cast<int64_t>(f) * kOne / shiftFrames, kOne));
         frame.lateral = static_cast<int32_t>((k.lateral * s) >> 16);
         frame.forward = static_cast<int32_t>(k.forwardFrom + (((k.forwardTo - k.forwardFrom) * s) >> 16));
         frame.height = static_cast<int32_t>(10 + (((k.endHeight - 10) * s) >> 16) + bounceAt(k, f, last));
