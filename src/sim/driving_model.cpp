@@ -197,6 +197,7 @@ SimVec3 pullVelocity(Car& car) {
 // Angle units the steering can turn the car at this gear and speed.
 int32_t steeringLimit(const Car& car, KeyMask k) {
     const auto gear = [&car](int32_t i) -> const CarGear& { return car.gears[static_cast<size_t>(i)]; };
+    assert(car.lowSpeed != 0);
     if ((car.flags & kCarReversing) != 0) {
         return gear(0).steerAngle * car.speed / (-2 * car.lowSpeed);
     }

@@ -27,8 +27,9 @@ struct DrivingSettings {
     int32_t topSpeedCap = 90;  // percent of its top speed a player car may reach
 };
 
-// A sound effect the simulation asks for: the race audio plays it after
-// the tick, where an effect that still plays is not started again.
+// A sound effect the simulation asks for: the race audio plays the list
+// after the tick and clears it; an effect that still plays is not started
+// again.
 struct SoundRequest {
     int32_t effect = 0;
     bool looped = false;
