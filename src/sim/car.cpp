@@ -181,11 +181,7 @@ void computeHullBounds(Car& car) {
 }
 
 bool isLocalPlayerCar(const Car& car, const RaceView& race) {
-    if (race.path == nullptr || race.cars == nullptr) {
-        return false;
-    }
-    const int32_t player = race.path->playerIndex;
-    return player >= 0 && player < race.carCount && race.cars[player] == &car;
+    return playerCarOf(race) == &car;
 }
 
 void setVelocity(Car& car, const SimVec3& v) {

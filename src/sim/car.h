@@ -51,7 +51,9 @@ struct CarAi {
     SimVec3 stuckCheckPosition;
     int32_t opponentType = 0;
     int32_t startPlace = 0;
-    int32_t firstCounter = 0;  // -1 at creation
+    int32_t firstCounter = 0;           // -1 at creation
+    int32_t paceState = 0;              // 0 to 3, set by the race tick's rubber band
+    std::array<int32_t, 2> lapWords{};  // cleared at every completed lap
 };
 
 // What the race scene hands the creation of one car.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "math/fixed_q15.h"
+#include "sim/track_props.h"
 
 namespace sim {
 namespace {
@@ -34,6 +35,11 @@ TrackPath::~TrackPath() {
 }
 
 void TrackPath::clear() {
+    for (int32_t i = 0; i < propCount; ++i) {
+        delete props[static_cast<size_t>(i)];
+        props[static_cast<size_t>(i)] = nullptr;
+    }
+    propCount = 0;
     base::freeArray(objects);
     base::freeArray(objectKinds);
     objectCount = 0;

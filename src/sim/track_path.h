@@ -84,6 +84,8 @@ struct TrackRoute {
     int32_t segmentCount = 0;
 };
 
+struct TrackProp;
+
 class TrackPath : public base::HookAllocated {
 public:
     TrackPath() = default;
@@ -91,8 +93,11 @@ public:
     TrackPath& operator=(const TrackPath&) = delete;
     virtual ~TrackPath();
 
-    // Frees everything loaded: no segments, no objects.
+    // Frees everything loaded: no segments, no objects, no props.
     void clear();
+
+    static constexpr int32_t kPropSlots = 256;
+    static constexpr int32_t kPropLimit = 255;  // props in use; the last slot stays empty
 
     int32_t carCount = 0;
     int32_t playerIndex = 0;
@@ -101,6 +106,8 @@ public:
     TrackObject* objects = nullptr;
     uint8_t* objectKinds = nullptr;  // one per object, the low seven bits of its kind byte
     int32_t objectCount = 0;
+    std::array<TrackProp*, kPropSlots> props{};  // propCount of them, owned
+    int32_t propCount = 0;
     int32_t gameMode = 0;
     int32_t lapCount = 0;
     int32_t carsRemaining = 0;

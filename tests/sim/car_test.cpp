@@ -10,6 +10,7 @@
 
 #include "packbuild/cars_writer.h"
 #include "sim/car_data.h"
+#include "sim/race_fixture.h"
 #include "sim/track_fixture.h"
 
 namespace {
@@ -18,22 +19,7 @@ using packbuild::Bytes;
 using packbuild::CarRecord;
 using sim::SimVec3;
 
-// A car whose figures the worked values use: 180 km/h in its last gear,
-// lengths of 150, 60 half-degrees of steering, a steering value of 75.
-CarRecord workedCar() {
-    CarRecord r;
-    r.gears = {{0, 100, 1000, 3000, 120}, {100, 150, 1000, 6000, 90}, {180, 150, 3000, 7000, 60}};
-    r.brakePower = 50;
-    r.slideBrake = 25;
-    r.slideValues = {0, 0, 100, 300};
-    r.steeringValues = {75, 0};
-    r.leanValues = {1, 2, 400, 600};
-    r.viewValues = {300, -900, 150, 40, 0, 10, 0, 0, -1};
-    r.jumpValues = {256, 0};
-    r.shiftValues = {3, 0};
-    r.hull = {{10, -3, 40}, {-44, 30, -100}, {44, 8, 100}};
-    return r;
-}
+using sim_testing::workedCar;
 
 class CarTest : public sim_testing::TrackFixture {
 protected:

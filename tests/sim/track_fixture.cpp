@@ -120,6 +120,19 @@ packbuild::CollisionEntry handRing(int32_t segments) {
     return loopThrough(c);
 }
 
+packbuild::CollisionEntry handLongLoop() {
+    std::vector<Centre> c;
+    for (int32_t z = 0; z <= 30000; z += 1000) {
+        c.push_back({0, 0, z});
+    }
+    c.push_back({1000, 0, 30000});
+    for (int32_t z = 30000; z >= 0; z -= 1000) {
+        c.push_back({2000, 0, z});
+    }
+    c.push_back({1000, 0, 0});
+    return loopThrough(c);
+}
+
 packbuild::CollisionEntry handTrack() {
     packbuild::CollisionEntry entry = handLoop();
     const std::vector<Centre> c = mainCentres();

@@ -41,6 +41,12 @@ packbuild::CollisionEntry handLoop();
 // A flat ring of n segments round a circle of radius 4000, centres on
 // multiples of 8.
 packbuild::CollisionEntry handRing(int32_t segments);
+// A flat 2000 by 30000 loop, centres 1000 apart: up +z from (0, 0) to
+// (0, 30000) (segments 0 to 30), a quarter turn onto +x at segment 31, and
+// back down. Segment k of the long side lies (31 - k) x 1000 of look-ahead
+// from the turn.
+packbuild::CollisionEntry handLongLoop();
+constexpr int32_t kLongLoopTurn = 31;
 // The centre of main segment i (or branch segment kBranchFirst + j).
 sim::SimVec3 handCentre(int32_t segment);
 
