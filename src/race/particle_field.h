@@ -50,8 +50,7 @@ int32_t initParticleField(ParticleField& field, RaceSession* session);
 // The race load's field: initialised, then speed 70, kind 1 and a spawn
 // every third update. Null when the field itself cannot be allocated.
 ParticleField* createParticleField(RaceSession* session);
-// The weather is dense enough to slow the cars' view of the road:
-// intensity x 100 / 90 above 30.
+// Dense weather, as the driving model asks: intensity x 100 / 90 above 30.
 bool isFieldDense(const ParticleField& field);
 
 }  // namespace race

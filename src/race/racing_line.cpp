@@ -12,8 +12,8 @@ constexpr math::Q15 kLineRaise = 0x78000;  // 15.0: the guide floats above the r
 constexpr int32_t kConcaveTrack = 6;       // whose last curve found is held to the full test
 constexpr float kSampleStep = 0.125f;
 
-// How far the stored heights lie above the road on the two tracks whose
-// lines were laid higher.
+// What the load takes off every stored height: the lines of tracks 3 and
+// 7 were laid that much higher.
 float heightCorrection(int32_t track) {
     return track == 3 ? 10.0f : (track == 7 ? 5.0f : 0.0f);
 }
