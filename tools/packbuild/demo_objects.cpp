@@ -128,13 +128,20 @@ SimpleModelData diamond(uint16_t texture, float size) {
     return b.finish();
 }
 
-// Flat ground under the whole track, seen from above.
+// Flat ground under the whole track, seen from above: a grid of squares,
+// so that no triangle is much larger than the road's.
 SimpleModelData groundTile() {
+    constexpr int kCells = 4;
+    constexpr float kRepeatsPerCell = 3;
     MeshBuilder b;
     b.batch(kGrassTexture, kOneSidedMaterial);
-    const float h = kGroundTileSize / 2.0f;
-    constexpr float kRepeats = 12;
-    b.quad({-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}, 0, 0, kRepeats, kRepeats);
+    const float cell = static_cast<float>(kGroundTileSize) / kCells, h = kGroundTileSize / 2.0f;
+    for (int i = 0; i < kCells; ++i) {
+        for (int j = 0; j < kCells; ++j) {
+            const float x0 = -h + cell * i, y0 = -h + cell * j, x1 = x0 + cell, y1 = y0 + cell;
+            b.quad({x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, 0, 0, kRepeatsPerCell, kRepeatsPerCell);
+        }
+    }
     return b.finish();
 }
 

@@ -28,7 +28,17 @@ struct Band {
 constexpr Band kGrassBands[] = {{0, 1, kGrassTexture, 800, false}, {7, 8, kGrassTexture, 800, false}};
 constexpr Band kGravelBands[] = {{1, 2, kGravelTexture, 800, false}, {6, 7, kGravelTexture, 800, false}};
 constexpr Band kKerbBands[] = {{2, 3, kKerbTexture, 400, true}, {5, 6, kKerbTexture, 400, true}};
-constexpr Band kTarmac = {3, 5, kRoadTexture, 1600, false};
+// The tarmac in two halves, so that its triangles stay narrow enough for
+// the renderer's texturing to keep the centre line straight.
+constexpr Band kTarmac[] = {{3, 4, kRoadTexture, 1600, false}, {4, 5, kRoadTexture, 1600, false}};
+constexpr int kTarmacEdge = 3;
+constexpr int kTarmacOtherEdge = 5;
+
+// Across the tarmac, 0 at one edge and 1 at the other, whatever the band.
+double acrossTarmac(int k) {
+    return static_cast<double>(kSliceOffsets[kTarmacEdge] - kSliceOffsets[static_cast<size_t>(k)]) /
+           (kSliceOffsets[kTarmacEdge] - kSliceOffsets[kTarmacOtherEdge]);
+}
 constexpr double kWallPeriod = 600;
 
 // One slice of a piece and how far along its route it stands.
@@ -72,8 +82,10 @@ public:
         }
         const int firstTarmac = startLine_ ? 1 : 0;
         if (firstTarmac < last()) {
-            b_.batch(kTarmac.texture, kTwoSidedMaterial);
-            band(kTarmac, firstTarmac, last());
+            b_.batch(kRoadTexture, kTwoSidedMaterial);
+            for (const Band& half : kTarmac) {
+                band(half, firstTarmac, last());
+            }
         }
         if (startLine_) {
             b_.batch(kStartLineTexture, kTwoSidedMaterial);
@@ -107,7 +119,7 @@ private:
             for (const int k : {band.from, band.to}) {
                 const double across =
                     (kSliceOffsets[static_cast<size_t>(band.from)] - kSliceOffsets[static_cast<size_t>(k)]);
-                const double u = band.texture == kRoadTexture ? (k == band.from ? 0.0 : 1.0) : across / band.period;
+                const double u = band.texture == kRoadTexture ? acrossTarmac(k) : across / band.period;
                 const uint16_t t = band.stripesAlong ? b_.uv(static_cast<float>(v), k == band.from ? 0.0f : 1.0f)
                                                      : b_.uv(static_cast<float>(u), static_cast<float>(v));
                 strip.push_back(b_.vertex(at(j, k), t));
@@ -118,13 +130,16 @@ private:
 
     // The tarmac of the route's first segment: the chequer at its start.
     void startBand() {
-        std::vector<ListVertex> strip;
-        for (int j = 0; j <= 1; ++j) {
-            for (const int k : {kTarmac.from, kTarmac.to}) {
-                strip.push_back(b_.vertex(at(j, k), b_.uv(k == kTarmac.from ? 0.0f : 1.0f, static_cast<float>(j))));
+        for (const Band& half : kTarmac) {
+            std::vector<ListVertex> strip;
+            for (int j = 0; j <= 1; ++j) {
+                for (const int k : {half.from, half.to}) {
+                    strip.push_back(
+                        b_.vertex(at(j, k), b_.uv(static_cast<float>(acrossTarmac(k)), static_cast<float>(j))));
+                }
             }
+            b_.strip(std::move(strip));
         }
-        b_.strip(std::move(strip));
     }
 
     // The wall on cross-section point k, whose top is the slice's point `top`.
