@@ -79,6 +79,14 @@ int32_t Engine3D::registerVertexFormat(std::span<const VertexAttribute> records)
     return static_cast<int32_t>(vertexFormatCount++);
 }
 
+void Engine3D::releaseVertexFormatsFrom(uint32_t count) {
+    count = std::max<uint32_t>(count, 1);
+    for (uint32_t f = count; f < vertexFormatCount; ++f) {
+        vertexFormats[f] = {};
+    }
+    vertexFormatCount = std::min(vertexFormatCount, count);
+}
+
 void Engine3D::beginFrame3D() {
     if (render::RenderContext* c = render::renderContext()) {
         // Nothing else clears the frame: every frame starts white.

@@ -54,6 +54,9 @@ public:
     // bounded: a list that matches none when all seven formats are taken,
     // or that is longer than a format, is refused with kNoVertexFormat.
     int32_t registerVertexFormat(std::span<const VertexAttribute> records);
+    // Forgets the formats registered since the table held `count`: what a
+    // model that failed to load had registered, which no other model uses.
+    void releaseVertexFormatsFrom(uint32_t count);
 
     // Before the top state's draw: clears the frame to white, sets the
     // viewport and the perspective, and starts the modelview stack with

@@ -1,6 +1,7 @@
 // The factories of the object library: a model by its entry's type word, an
 // instance by its model's kind.
 
+#include "scene/engine3d.h"
 #include "scene/jointed_instance.h"
 #include "scene/jointed_model.h"
 #include "scene/model.h"
@@ -29,8 +30,15 @@ Model* createModel(content::PackStream& stream, uint32_t byteCount) {
     if (model == nullptr) {
         return nullptr;
     }
+    // A load that fails gives back the formats it registered: else a few
+    // damaged models would take every slot and every later model fail.
+    Engine3D* engine = engine3D();
+    const uint32_t formats = engine != nullptr ? engine->vertexFormatCount : 0;
     if (model->loadModel(stream, byteCount - 2) < 0) {
         delete model;
+        if (engine != nullptr) {
+            engine->releaseVertexFormatsFrom(formats);
+        }
         return nullptr;
     }
     return model;

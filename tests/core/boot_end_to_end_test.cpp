@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/boot_fixture.h"
 #include "core/save_file.h"
@@ -23,7 +27,7 @@ TEST(BootEndToEndTest, TheBootShowsTheLogoTheIntroAndTheLoadingScreenAndEndsOnTh
     std::filesystem::copy(core_testing::demoDataPath(), folder.path(), std::filesystem::copy_options::recursive);
     const std::string shots[] = {"logo.png", "intro.png", "loading.png", "languages.png"};
     const testing_support::RunnerResult run = testing_support::runAutoplay(
-        OSTRAVEL_AUTOPLAY, "--dir " + folder.path() + " --ticks 553 --shot 150:" + folder.file(shots[0]) +
+        OSTRAVEL_AUTOPLAY, "--dir " + folder.path() + " --in-place --ticks 553 --shot 150:" + folder.file(shots[0]) +
                                " --shot 400:" + folder.file(shots[1]) + " --shot 533:" + folder.file(shots[2]) +
                                " --shot 551:" + folder.file(shots[3]));
     EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
@@ -76,6 +80,33 @@ TEST(BootEndToEndTest, ASaveThatCannotBeReadIsLeftAsItIs) {
         chmod(save.c_str(), 0600);
         EXPECT_EQ(testing_support::readBytes(save), bytes);
     }
+}
+
+TEST(BootEndToEndTest, TheRunnerPlaysOnACopyOfTheSaveUnlessToldToSaveInPlace) {
+    testing_support::TempFolder folder;
+    std::filesystem::copy(core_testing::demoDataPath(), folder.path(), std::filesystem::copy_options::recursive);
+    const std::string save = folder.file(core::kSaveFileName);
+    const std::vector<uint8_t> progress = {0x16, 0xA3, 0x33, 0xFE, 1, 2, 3};
+    testing_support::writeBytes(save, progress);
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+
+    testing_support::RunnerResult run =
+        testing_support::runAutoplay(OSTRAVEL_AUTOPLAY, "--dir " + folder.path() + " --ticks 20");
+    EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
+    EXPECT_EQ(testing_support::readBytes(save), progress) << "the game saved on a copy";
+    EXPECT_EQ(entries(), before) << "and wrote nothing else here";
+
+    run = testing_support::runAutoplay(OSTRAVEL_AUTOPLAY, "--dir " + folder.path() + " --in-place --ticks 20");
+    EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
+    EXPECT_GT(testing_support::readBytes(save).size(), progress.size()) << "saved in the folder";
 }
 
 }  // namespace

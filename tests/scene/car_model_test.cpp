@@ -358,7 +358,8 @@ TEST_F(CarModelTest, SkidMarksFollowTheChosenWheels) {
                 EXPECT_EQ(c.skidTrails[w]->colour, 0x80FFFFFFu);
                 const scene::SkidMarkTrail& trail = *c.skidTrails[w];
                 EXPECT_EQ(trail.points[trail.newest].position[0], math::floatToQ15(500.0f + w));
-                EXPECT_EQ(smoke.lastPuff[w][0], math::floatToQ15(500.0f + w));
+                ASSERT_NE(smoke.groups[w].lastPuff, nullptr);
+                EXPECT_EQ(smoke.groups[w].lastPuff->x, math::floatToQ15(500.0f + w));
             }
         }
         // Both bits at once choose nothing: every held trail goes back,

@@ -294,6 +294,26 @@ TEST_F(SimpleModelTest, DamagedEntriesAreRefused) {
     }
 }
 
+TEST_F(SimpleModelTest, AModelThatFailsGivesBackTheVertexFormatsItRegistered) {
+    const uint32_t before = engine().vertexFormatCount;
+    // Ten damaged models, each of a layout of its own: more than the table's
+    // seven formats.
+    for (uint8_t bits = 1; bits <= 10; ++bits) {
+        SimpleModelData damaged = lineModel(4, {0, 1, 2});
+        damaged.attributes[1].fractionBits = bits;
+        Bytes entry = packbuild::writeSimpleModel(damaged);
+        entry.resize(entry.size() - 5);
+        EXPECT_EQ(loadEntry(entry), nullptr) << bits;
+        EXPECT_EQ(engine().vertexFormatCount, before) << bits;
+    }
+    SimpleModelData good = lineModel(4, {0, 1, 2});
+    good.attributes[1].fractionBits = 12;
+    const scene::Model* model = loadModel(good);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->vertexFormatIndex, static_cast<int32_t>(before));
+    EXPECT_EQ(engine().vertexFormats[before][1].fractionBits, 12);
+}
+
 TEST_F(SimpleModelTest, MoreVerticesThanSixteenBitIndicesAddressAreRefused) {
     // Every pair of position and texture coordinate is a vertex of its own:
     // 21846 positions by 3 coordinates make 65538 of them.

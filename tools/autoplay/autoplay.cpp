@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "autoplay/private_folder.h"
 #include "common/png_writer.h"
 #include "core/display.h"
 #include "core/game_app.h"
@@ -31,12 +33,13 @@ using platform::MessageType;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: autoplay [--dir DIR] [--ticks N] [--rotation 0|1|2|4]\n"
+                 "usage: autoplay [--dir DIR] [--in-place] [--ticks N] [--rotation 0|1|2|4]\n"
                  "                [--tap TICK:X,Y] [--drag TICK:X1,Y1:X2,Y2:STEPS] [--shot TICK:FILE.png]\n"
-                 "                [--tap-item TICK:TEXTID]\n"
+                 "                [--tap-item TICK:TEXTID] [--in-place]\n"
                  "Positions are game pixels; a leading 'w' (w10,20) gives window pixels.\n"
                  "--tap-item taps the middle of the top screen's tab, item or message-box button\n"
-                 "labelled TEXTID at that tick; the run fails when the screen has none.\n");
+                 "labelled TEXTID at that tick; the run fails when the screen has none.\n"
+                 "The game plays on a copy of the folder's save unless --in-place lets it save there.\n");
 }
 
 struct Point {
@@ -132,9 +135,8 @@ int main(int argc, char** argv) {
     // demo data set, unless --dir names another.
     std::error_code ignored;
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ignored);
-    if (!self.empty()) {
-        platform::headless::setProgramFolder(self.parent_path().string());
-    }
+    std::string programFolder = self.empty() ? std::string(".") : self.parent_path().string();
+    bool inPlace = false;
     uint32_t ticks = 300;
     uint32_t rotation = 1;
     std::map<uint32_t, std::string> shots;
@@ -148,6 +150,10 @@ int main(int argc, char** argv) {
 
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--in-place") {
+            inPlace = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             usage();
             return 2;
@@ -155,7 +161,7 @@ int main(int argc, char** argv) {
         const char* value = argv[++i];
         bool ok = true;
         if (option == "--dir") {
-            platform::headless::setProgramFolder(value);
+            programFolder = value;
         } else if (option == "--ticks") {
             ticks = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
         } else if (option == "--rotation") {
@@ -204,6 +210,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    // A run saves the game when it ends: by default into a folder of its
+    // own, so that running over a player's folder leaves the progress there.
+    std::optional<autoplay::PrivateFolder> privateFolder;
+    if (!inPlace) {
+        privateFolder.emplace(programFolder);
+        if (!privateFolder->ok()) {
+            return 1;
+        }
+    }
+    platform::headless::setProgramFolder(inPlace ? programFolder : privateFolder->path());
 
     platform::setDisplayRotation(rotation);
     core::display().displayOrientation = rotation;

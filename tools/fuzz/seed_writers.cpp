@@ -8,6 +8,7 @@
 #include "content/texture_library2.h"
 #include "fuzz/format_input.h"
 #include "menus/career_block.h"
+#include "net/net_link.h"
 #include "packbuild/ai_profiles_writer.h"
 #include "packbuild/cars_writer.h"
 #include "packbuild/collisions_writer.h"
@@ -16,6 +17,7 @@
 #include "packbuild/demo_cars.h"
 #include "packbuild/demo_music.h"
 #include "packbuild/demo_objects.h"
+#include "packbuild/demo_scenes.h"
 #include "packbuild/demo_sounds.h"
 #include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
@@ -24,6 +26,7 @@
 #include "packbuild/language_pack_writer.h"
 #include "packbuild/object_library_writer.h"
 #include "packbuild/save_writer.h"
+#include "packbuild/scene_writer.h"
 #include "packbuild/script_block_writer.h"
 #include "packbuild/sprite_bank_writer.h"
 #include "packbuild/sprite_writer.h"
@@ -472,6 +475,74 @@ std::vector<Seed> carsSeeds() {
     };
 }
 
+// Demo scenes, one with a branch, and small hand-made ones: every kind of
+// object, an absent light record, a line whose count disagrees.
+std::vector<Seed> sceneEntrySeeds() {
+    using packbuild::SceneEntryData;
+    SceneEntryData small;
+    const std::array<float, 3> onRoad = {0, 3000, 0};
+    small.objects = {{packbuild::kConeObject, onRoad, {0, 0, 0, 1}, 4},
+                     {packbuild::kConeObject, onRoad, {0, 0, 0.7071f, 0.7071f}, 0x15},
+                     {packbuild::kTreeObject, onRoad, {0, 0, 0, 1}, 0x20},
+                     {packbuild::kPickupObject, onRoad, {0, 0, 0, 1}, 4}};
+    small.lights = {{0, 0, {0.5f, 0.25f, 0.75f}}, {1, 0, {}}};
+    const std::vector<packbuild::BezierCurve> line = packbuild::demoRacingLine(1);
+    small.racingLine.assign(line.begin(), line.begin() + 3);
+    SceneEntryData negativeLine = small;
+    negativeLine.curveCountWord = -3;
+    SceneEntryData absentLight = small;
+    absentLight.lights = {{7, 0, {}}, {0, 0, {1, 0, 0}}};
+    absentLight.racingLine.clear();
+    return {
+        {"track_1", packbuild::writeSceneEntry(packbuild::demoScene(1))},
+        {"track_5_branch", packbuild::writeSceneEntry(packbuild::demoScene(5))},
+        {"small", packbuild::writeSceneEntry(small)},
+        {"negative_line", packbuild::writeSceneEntry(negativeLine)},
+        {"absent_light", packbuild::writeSceneEntry(absentLight)},
+    };
+}
+
+// Runs from a few peers: a lobby exchange, every message type cut across
+// two runs, pings to each side, a byte that is no type, a peer that goes
+// half-way through a message, a peer outside the tables and a run that
+// overflows the ring.
+std::vector<Seed> linkFramingSeeds() {
+    const auto record = [](Bytes& out, uint8_t peer, const Bytes& run) {
+        out.push_back(peer);
+        out.push_back(static_cast<uint8_t>(run.size()));
+        out.insert(out.end(), run.begin(), run.end());
+    };
+    Bytes every;
+    for (uint8_t t = 1; t < net::kLinkMessageTypes; ++t) {
+        Bytes m(net::linkMessageLength(t), static_cast<uint8_t>(t + 1));
+        if (!m.empty() && t != net::kPingMessage) {
+            m[0] = t;
+            every.insert(every.end(), m.begin(), m.end());
+        }
+    }
+    Bytes joining = {0};
+    record(joining, 0, {2, 1, 4, 1, 5});
+    record(joining, 1, Bytes(every.begin(), every.begin() + 30));
+    record(joining, 1, Bytes(every.begin() + 30, every.end()));
+    record(joining, 2, {22, 5, 22, 17, 1, 0});
+    Bytes host = {1};
+    record(host, 3, {22, 6, 1, 2});
+    record(host, 0x83, {});
+    record(host, 3, {5, 5});
+    record(host, 6, {5, 5});
+    Bytes invalid = {0};
+    record(invalid, 0, {5, 19, 5});
+    record(invalid, 1, {0, 4, 1});
+    record(invalid, 2, {25, 7, 10, 12, 13});
+    Bytes overflow = {0};
+    Bytes many;
+    for (uint8_t k = 0; k < 40; ++k) {
+        many.insert(many.end(), {2, k});
+    }
+    record(overflow, 0, many);
+    return {{"joining", joining}, {"host", host}, {"invalid", invalid}, {"overflow", overflow}};
+}
+
 }  // namespace
 
 // Each demo effect, and a few short ones at the edges of what the mixer
@@ -525,6 +596,8 @@ const std::vector<SeedSet>& seedSets() {
         {"object_library_fuzz", objectLibrarySeeds},
         {"collisions_fuzz", collisionsSeeds},
         {"cars_fuzz", carsSeeds},
+        {"scene_entry_fuzz", sceneEntrySeeds},
+        {"link_framing_fuzz", linkFramingSeeds},
         {"sound_effect_fuzz", soundEffectSeeds},
         {"music_file_fuzz", musicFileSeeds},
     };

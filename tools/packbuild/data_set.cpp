@@ -12,6 +12,7 @@
 #include "packbuild/demo_music.h"
 #include "packbuild/demo_objects.h"
 #include "packbuild/demo_race_scripts.h"
+#include "packbuild/demo_scenes.h"
 #include "packbuild/demo_sounds.h"
 #include "packbuild/demo_sprites.h"
 #include "packbuild/demo_texts.h"
@@ -59,6 +60,7 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("objectslib.bar");
     files.emplace_back("missionslib.bar");
     files.emplace_back("scripts.bar");
+    files.emplace_back("sceneslib.bar");
     files.emplace_back("collisions.bar");
     files.emplace_back("Cars.bar");
     files.emplace_back("sounds_wav.bar");
@@ -79,8 +81,9 @@ bool writeDemoDataSet(const std::string& folder) {
         !writeFile(folder, "textureslib.bar", writeTextureLibrary(demoTextures())) ||
         !writeFile(folder, "objectslib.bar", writeObjectLibrary(demoObjects())) ||
         !writeFile(folder, "missionslib.bar", writeMissionLibrary(demoCareerLibrary())) ||
-        !writeFile(folder, "scripts.bar", writeDemoRaceScripts()) || !writeFile(folder, "collisions.bar", demoCollisions()) ||
-        !writeFile(folder, "Cars.bar", demoCars()) ||
+        !writeFile(folder, "scripts.bar", writeDemoRaceScripts()) ||
+        !writeFile(folder, "sceneslib.bar", writeDemoScenes()) ||
+        !writeFile(folder, "collisions.bar", demoCollisions()) || !writeFile(folder, "Cars.bar", demoCars()) ||
         !writeFile(folder, "sounds_wav.bar", writeSoundEffects(demoSoundEffects()))) {
         return false;
     }

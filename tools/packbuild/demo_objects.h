@@ -1,8 +1,9 @@
 #pragma once
 // The demo set's "objectslib.bar": the 32 cars (jointed models, ids 1 to
 // 32, demo_cars.h), simple models for the sky dome (999), the two light
-// flares (200, 201), track-side props, the pickup (2380) and the far
-// backdrops (4413, 5054, 5086), and the animated props (2101 to 2103).
+// flares (200, 201), track-side props, a tile of ground, the pickup (2380)
+// and the far backdrops (4413, 5054, 5086), the animated props (2101 to
+// 2103) and the pieces of the eight tracks' road (demo_road.h).
 // Sizes are in model units, about a centimetre each; z is up.
 
 #include <vector>
@@ -20,6 +21,8 @@ constexpr uint16_t kBarrierObject = 2003;
 constexpr uint16_t kTreeObject = 2004;
 constexpr uint16_t kBoardObject = 2005;
 constexpr uint16_t kWallObject = 2006;
+constexpr uint16_t kGroundObject = 2007;  // a square of grass kGroundTileSize a side
+constexpr int32_t kGroundTileSize = 10000;
 constexpr uint16_t kPickupObject = 2380;
 constexpr uint16_t kBobbingObject = 2586;
 constexpr uint16_t kBackdropObjects[] = {4413, 5054, 5086};

@@ -309,6 +309,28 @@ TextureEntry kerb() {
     return t;
 }
 
+// The tarmac across (u: 0 at one edge, 1 at the other) and along (v):
+// white edge lines, a centre line dashed over half of each repeat, and on
+// the start-line texture a chequered band over the first quarter of v.
+TextureEntry road(uint16_t id, bool startLine) {
+    std::vector<uint16_t> palette = ramp({45, 45, 50}, {110, 110, 115}, 14);
+    palette.push_back(rgb565({235, 235, 235}));
+    palette.push_back(rgb565({20, 20, 20}));
+    constexpr int kWhite = 14, kBlack = 15;
+    TextureEntry t = paletted(id, 64, 64, kTexturePaletted, palette);
+    paint(t, [&](uint32_t x, uint32_t y) {
+        if (startLine && y < 16) {
+            return ((x / 8) + (y / 8)) % 2 == 0 ? kWhite : kBlack;
+        }
+        if (x == 2 || x == 61 || ((x == 31 || x == 32) && y % 32 < 16)) {
+            return kWhite;
+        }
+        const int v = (noise(x, y, 8, 64, 64, 1) * 3 + static_cast<int>(hash(x, y, 8))) / 4;
+        return v * 14 / 256;
+    });
+    return t;
+}
+
 TextureEntry cone() {
     TextureEntry t = paletted(kConeTexture, 32, 32, kTexturePaletted,
                               {rgb565({255, 110, 0}), rgb565({230, 90, 0}), rgb565({250, 250, 250})});
@@ -433,6 +455,8 @@ std::vector<TextureEntry> demoTextures() {
     all.push_back(kerb());
     all.push_back(noisy(kGravelTexture, 64, {150, 130, 90}, {225, 205, 160}, 16, 4, 3));
     all.push_back(noisy(kConcreteTexture, 64, {130, 130, 125}, {200, 200, 195}, 16, 16, 4));
+    all.push_back(road(kRoadTexture, false));
+    all.push_back(road(kStartLineTexture, true));
     all.push_back(cone());
     all.push_back(tyres());
     all.push_back(barrier());

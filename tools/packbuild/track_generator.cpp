@@ -461,4 +461,21 @@ TrackPlace startPlace(const DemoTrack& track) {
     return placeOnTrack(track, track.main[1].distance / 2, 0);
 }
 
+bool liesOnBranch(const DemoTrack& track, const TrackPoint& point) {
+    for (const TrackBranch& branch : track.branches) {
+        for (size_t i = 0; i + 1 < branch.slices.size(); ++i) {
+            if (insideSegment(point, branch.slices[i], branch.slices[i + 1])) {
+                return true;
+            }
+        }
+        // The branch's last segment runs from its last slice, on the join,
+        // to the main route's next slice.
+        const TrackSlice& after = track.main[static_cast<size_t>(branch.joinSlice + 1) % track.main.size()];
+        if (insideSegment(point, branch.slices.back(), after)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace packbuild

@@ -115,5 +115,9 @@ TrackPlace placeOnTrack(const DemoTrack& track, double distance, double lateral)
 TrackPlace placeOnBranch(const DemoTrack& track, int branch, double distance, double lateral);
 // Where a race's start record goes: the middle of segment 0 on the centre line.
 TrackPlace startPlace(const DemoTrack& track);
+// The point lies inside a segment of one of the track's branches, as the
+// game tests it: near a fork or a join, where a branch still overlaps the
+// main road, a point can lie in both routes.
+bool liesOnBranch(const DemoTrack& track, const TrackPoint& point);
 
 }  // namespace packbuild
