@@ -147,6 +147,7 @@ void computeStandings(RaceView& race, std::array<int32_t, kMaxRaceCars>& order) 
     struct Entry {
         int32_t key = 0;
         bool finished = false;
+        int32_t distance = 0;
         int32_t index = 0;
     };
     std::array<Entry, kMaxRaceCars> entries{};
@@ -160,8 +161,11 @@ void computeStandings(RaceView& race, std::array<int32_t, kMaxRaceCars>& order) 
         if (car->finished == 0) {
             updateRaceDistance(*car, mainCount);
         }
-        entries[static_cast<size_t>(n++)] = {car->finished != 0 ? car->raceTime : car->raceDistance, car->finished != 0,
-                                             k};
+        Entry& e = entries[static_cast<size_t>(n++)];
+        e.finished = car->finished != 0;
+        e.key = e.finished ? car->raceTime : car->raceDistance;
+        e.distance = car->raceDistance;
+        e.index = k;
     }
     // Passes of neighbour swaps until none is needed: equal keys keep
     // car-index order.
@@ -170,7 +174,11 @@ void computeStandings(RaceView& race, std::array<int32_t, kMaxRaceCars>& order) 
         for (int32_t k = 0; k + 1 < n; ++k) {
             Entry& e = entries[static_cast<size_t>(k)];
             Entry& next = entries[static_cast<size_t>(k + 1)];
-            const bool behind = (e.finished && next.finished && next.key < e.key) ||
+            // mended: cars finished on one tick (the field is finished with
+            // the player) have one time; the distance each had then ranks
+            // them, so the order at the finish stands.
+            const bool laterFinish = next.key < e.key || (next.key == e.key && next.distance > e.distance);
+            const bool behind = (e.finished && next.finished && laterFinish) ||
                                 (!e.finished && !next.finished && next.key > e.key) || (!e.finished && next.finished);
             if (behind) {
                 std::swap(e, next);

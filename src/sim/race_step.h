@@ -52,9 +52,10 @@ void collideField(RaceView& race, bool playerPairsOnly);
 // is left as it is.
 void endComputerStep(Car& car, RaceView& race);
 
-// Ranks the race's cars: finished cars first by race time, then the others
-// by the distance they have covered (a car off the main route or in a
-// crash keeps the distance it had); equal keys keep car-index order. Sets
+// Ranks the race's cars: finished cars first by race time (on equal times
+// by the distance they had covered when they finished), then the others by
+// the distance they have covered (a car off the main route or in a crash
+// keeps the distance it had); equal keys keep car-index order. Sets
 // each car's racePosition and order[0 .. carCount) to the car indices
 // from first to last.
 void computeStandings(RaceView& race, std::array<int32_t, kMaxRaceCars>& order);

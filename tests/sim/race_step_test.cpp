@@ -56,6 +56,26 @@ TEST_F(StandingsTest, AFinishedCarRanksAheadOfAnyRacingOneAndFinishersRankByTime
     EXPECT_EQ(far.racePosition, 3);
 }
 
+TEST_F(StandingsTest, CarsFinishedOnOneTickKeepTheOrderOfTheirDistances) {
+    // The race ends: the field is finished with the player, all on one time.
+    sim::Car& first = addCar(false, 2);
+    sim::Car& behind = addCar(false, 9);
+    sim::Car& ahead = addCar(false, 14);
+    for (sim::Car* car : {&first, &behind, &ahead}) {
+        car->lapQuarter = 0;
+    }
+    first.lapsCompleted = 3;
+    sim::computeStandings(view, order);
+    for (sim::Car* car : {&first, &behind, &ahead}) {
+        car->finished = 1;
+        car->raceTime = 1200;
+    }
+    sim::computeStandings(view, order);
+    EXPECT_EQ(first.racePosition, 1);
+    EXPECT_EQ(ahead.racePosition, 2) << "not car-index order";
+    EXPECT_EQ(behind.racePosition, 3);
+}
+
 TEST_F(StandingsTest, ACarOffTheMainRouteOrInACrashKeepsItsLastDistance) {
     sim::Car& onBranch = addCar(false, sim_testing::kBranchFirst + 2);
     sim::Car& crashed = addCar(false, 6);
