@@ -29,16 +29,19 @@ void runWeatherCommand(RaceSession& session, const int16_t* args) {
         return;
     }
     const int32_t roll = static_cast<int32_t>(base::raceRandom().next() % 99) + 1;
-    // bounded: before the scene has made the weather field there is none to change.
     ParticleField* field = session.particleField.get();
-    if (roll >= args[2] || field == nullptr || field->busy) {
+    if (roll >= args[2] || (field != nullptr && field->busy)) {
         return;
     }
     const int64_t span = (static_cast<int64_t>(args[4]) - args[3]) * 15 + 1;
     const int64_t ticks = static_cast<int64_t>(args[3]) * 15 + static_cast<int64_t>(base::raceRandom().next()) % span;
-    field->kind = args[0];
-    field->spawnInterval = args[0] == kHeavyWeather ? 10 : 3;
-    field->speed = args[0] == kHeavyWeather ? 20 : 70;
+    // bounded: the start commands run before the scene has made the
+    // weather field; the rest of the command still acts.
+    if (field != nullptr) {
+        field->kind = args[0];
+        field->spawnInterval = args[0] == kHeavyWeather ? 10 : 3;
+        field->speed = args[0] == kHeavyWeather ? 20 : 70;
+    }
     if (isNetworkRace(app) && app.link) {  // the host tells the others
         const auto seconds = static_cast<uint16_t>(ticks / 15);
         const auto value = static_cast<uint16_t>(args[1]);

@@ -57,9 +57,11 @@ void tunePlayerCar(Car& car) {
     }
 }
 
-// The local player's keys from the held buttons; a held brake stops the
-// brakes' recovery and squeals while the car rolls forward.
-sim::KeyMask keysFromButtons(RaceSession& session, Car& car) {
+}  // namespace
+
+// A held brake stops the brakes' recovery and squeals while the car rolls
+// forward; let go, it leaves the brakes weaker.
+sim::KeyMask readPlayerKeys(RaceSession& session, Car& car) {
     const uint32_t held = appOf(session).keyState.heldMask;
     sim::KeyMask keys = 0;
     const bool brake = (held & kHeldBrake) != 0;
@@ -82,6 +84,8 @@ sim::KeyMask keysFromButtons(RaceSession& session, Car& car) {
     return keys;
 }
 
+namespace {
+
 sim::KeyMask drivePlayerCar(RaceSession& session, Car& car) {
     core::GameApp& app = appOf(session);
     sim::KeyMask keys = 0;
@@ -90,7 +94,7 @@ sim::KeyMask drivePlayerCar(RaceSession& session, Car& car) {
         car.tiltInput = static_cast<int16_t>(static_cast<uint16_t>(value >> 8));
         keys = value & 0xFF;
     } else {
-        keys = keysFromButtons(session, car);
+        keys = readPlayerKeys(session, car);
     }
     if (car.finished != 0) {
         sim::driveOpponent(car, session.view);  // the AI brings the car home

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace sim {
+class Car;
+}
+
 namespace race {
 
 class RaceSession;
@@ -32,6 +36,9 @@ constexpr int32_t kPodiumMusic = 3;
 constexpr int32_t kEndMusic = 4;
 
 void raceTick(RaceSession& session);
+// The local player's keys this tick from the held buttons: with the brake
+// held at a standstill both brake and reverse.
+uint32_t readPlayerKeys(RaceSession& session, sim::Car& car);
 // The standings into the cars' places and the session's order.
 void computeStandings(RaceSession& session);
 
