@@ -9,26 +9,36 @@
 namespace menus {
 namespace {
 
-class RaceEndScreen final : public core::GameState {
+class RaceEndScreen : public core::GameState {
 public:
-    RaceEndScreen(core::GameApp& owner, int32_t bestLapTime, int32_t position)
-        : GameState(owner), bestLapTime(bestLapTime), position(position) {}
+    using GameState::GameState;
     bool isKind(int32_t kind) const override { return kind == core::kKindMenuScreen; }
     void update() override {}
     void penUp() override { core::leaveRace(app, false, false); }  // deletes this screen
+};
+
+class RaceResultsScreen final : public RaceEndScreen {
+public:
+    RaceResultsScreen(core::GameApp& owner, int32_t bestLapTime, int32_t position)
+        : RaceEndScreen(owner), bestLapTime(bestLapTime), position(position) {}
 
     int32_t bestLapTime;
     int32_t position;
 };
 
+class NetworkRaceEndScreen final : public RaceEndScreen {
+public:
+    using RaceEndScreen::RaceEndScreen;
+};
+
 }  // namespace
 
 core::GameState* createRaceResultsScreen(core::GameApp& app, int32_t bestLapTime, int32_t position) {
-    return new RaceEndScreen(app, bestLapTime, position);
+    return new RaceResultsScreen(app, bestLapTime, position);
 }
 
 core::GameState* createNetworkRaceEndScreen(core::GameApp& app) {
-    return new RaceEndScreen(app, 0, 0);
+    return new NetworkRaceEndScreen(app);
 }
 
 }  // namespace menus

@@ -2,6 +2,8 @@
 // damaged data that fails the load with its code, leaves nothing behind
 // once unloaded and reaches the message box.
 
+#include "core/race_load.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include "core/game_app.h"
 #include "core/loading_states.h"
 #include "core/message_box.h"
-#include "core/race_load.h"
 #include "menus/career.h"
 #include "packbuild/collisions_writer.h"
 #include "packbuild/demo_race_scripts.h"

@@ -52,8 +52,8 @@ protected:
 struct StartCase {
     const char* name;
     std::vector<ScriptCommand> commands;
-    int32_t draws;        // of the race stream
-    int32_t zoneFlags;    // of the circle zone afterwards
+    int32_t draws;      // of the race stream
+    int32_t zoneFlags;  // of the circle zone afterwards
     int32_t skyModel;
 };
 
@@ -80,7 +80,12 @@ const StartCase kStartCases[] = {
     {"ZoneOffAndOnKeepsItsOtherBits", {{300, {kZoneRecord, 1}}, {300, {kZoneRecord, 0}}}, 0, 4 | 16, 999},
     {"ZoneOff", {{300, {kZoneRecord, 7}}}, 0, 4 | 16 | 1, 999},
     {"CommandsShortOfArgumentsOrTargetsDoNothing",
-     {{200, {kZoneRecord, 0, 100}}, {205, {}}, {300, {kZoneRecord}}, {300, {400, 1}}, {300, {-1, 1}}, {100, {0, 1}},
+     {{200, {kZoneRecord, 0, 100}},
+      {205, {}},
+      {300, {kZoneRecord}},
+      {300, {400, 1}},
+      {300, {-1, 1}},
+      {100, {0, 1}},
       {77, {1, 2, 3}}},
      0,
      4 | 16,
@@ -182,7 +187,8 @@ TEST_F(RaceScriptTest, CheckpointsBeyondTheSeventhAreCutAndOneOffTheTrackLiesOnT
     for (int i = 0; i < 6; ++i) {
         packbuild::ScriptWp checkpoint;
         checkpoint.kind = 5;
-        const packbuild::ScenePoint p = packbuild::toSceneAxes(packbuild::placeOnTrack(track, 900.0 * (i + 1), 0).point);
+        const packbuild::ScenePoint p =
+            packbuild::toSceneAxes(packbuild::placeOnTrack(track, 900.0 * (i + 1), 0).point);
         checkpoint.position = {p.x, p.y, p.z};
         script.wp.push_back(checkpoint);
     }

@@ -1,10 +1,10 @@
 #include "race/session_fixture.h"
 
 #include "base/random.h"
-#include "packbuild/demo_race_scripts.h"
-#include "packbuild/demo_scenes.h"
 #include "core/game_app.h"
 #include "core/race_load.h"
+#include "packbuild/demo_race_scripts.h"
+#include "packbuild/demo_scenes.h"
 #include "race/race_update.h"
 #include "scene/object_library.h"
 #include "sim/race_step.h"
