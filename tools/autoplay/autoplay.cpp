@@ -159,8 +159,9 @@ void startRaceLoad(core::GameApp& app, const RaceRequest& race) {
 }
 
 // One line a race tick: "tick T phase P countdown C", then for each car
-// " | x y z yaw speed laps place distance segment" in car-index order
-// (speed in model units, km/h = speed x 135 / 160).
+// " | x y z yaw speed laps place distance previous current" in car-index
+// order (speed in model units, km/h = speed x 135 / 160; previous and
+// current the two segments whose cross lines the car lies between).
 void dumpRaceTick(std::ofstream& out, const race::RaceSession& session) {
     out << "tick " << session.raceTicks << " phase " << session.view.phase << " countdown "
         << session.view.countdownTicks;
@@ -171,7 +172,7 @@ void dumpRaceTick(std::ofstream& out, const race::RaceSession& session) {
         }
         out << " | " << car->position.x << ' ' << car->position.y << ' ' << car->position.z << ' ' << car->yaw << ' '
             << car->modelSpeed << ' ' << car->lapsCompleted << ' ' << car->racePosition << ' ' << car->raceDistance
-            << ' ' << car->currentSegment;
+            << ' ' << car->previousSegment << ' ' << car->currentSegment;
     }
     out << '\n';
 }
