@@ -17,7 +17,7 @@ constexpr int32_t kLastLapSectionMs = 1500;
 
 int32_t raceClockMs(const RaceSession& session) {
     const Car* first = session.carList[0];
-    return first != nullptr ? static_cast<int32_t>(static_cast<int64_t>(first->raceTime) * 1000 / 15) : 0;
+    return first != nullptr ? raceMilliseconds(first->raceTime) : 0;
 }
 
 int32_t sectionOf(const RaceSession& session, const Car& player) {

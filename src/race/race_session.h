@@ -151,6 +151,10 @@ void initRaceSession(RaceSession& session, core::GameApp& app);
 void unloadRaceSession(RaceSession& session);
 // The phase, which the sound effects are told as well.
 void setRacePhase(RaceSession& session, int32_t phase);
+// Race time in milliseconds of a count of ticks (15 a second), truncated.
+inline int32_t raceMilliseconds(int32_t ticks) {
+    return static_cast<int32_t>(static_cast<int64_t>(ticks) * 1000 / 15);
+}
 // The local player's car; null before the cars exist.
 sim::Car* playerCar(const RaceSession& session);
 // The race view's and the car models' share of the settings, which may

@@ -34,10 +34,6 @@ constexpr int32_t kWindowMoveTicks = 110;
 constexpr int32_t kWindowRows = 3;
 constexpr int32_t kNoRank = 8;
 
-int32_t milliseconds(int32_t ticks) {
-    return static_cast<int32_t>(static_cast<int64_t>(ticks) * 1000 / 15);
-}
-
 core::GameApp& appOf(RaceSession& session) {
     return *session.app;
 }
@@ -183,7 +179,7 @@ void updateLapMessage(RaceSession& session, const Car& player) {
     }
     const bool first = session.lapsSeen == -1;
     ++session.lapsSeen;
-    session.lapTimeMs = milliseconds(player.raceTime);
+    session.lapTimeMs = raceMilliseconds(player.raceTime);
     session.newLapFlag = session.newLapFlag || !first;
 }
 
@@ -276,7 +272,7 @@ bool raceIsOver(RaceSession& session, const Car& player) {
 int32_t finishValue(const RaceSession& session, const Car& player) {
     switch (session.track->gameMode) {
         case kLapRace:
-            return milliseconds(player.raceTime);
+            return raceMilliseconds(player.raceTime);
         case kEliminationRace:
             return session.track->carsRemaining;
         case kScoreRace:
@@ -381,7 +377,7 @@ int32_t endRank(const RaceSession& session) {
                 return kNoRank;
             }
             const menus::TrackInfo& info = menus::trackInfoTable()[static_cast<size_t>(row)];
-            const int32_t seconds = milliseconds(player->raceTime) / 1000;
+            const int32_t seconds = raceMilliseconds(player->raceTime) / 1000;
             return seconds < info.bonusTime1
                        ? 1
                        : (seconds < info.bonusTime2 ? 2 : (seconds < info.bonusTime3 ? 3 : kNoRank));

@@ -154,7 +154,7 @@ void raceCountdown(RaceSession& session) {
             break;
         case sim::CountdownEvent::Started:
             if (const sim::Car* player = playerCar(session)) {
-                session.lapTimeMs = static_cast<int32_t>(static_cast<int64_t>(player->raceTime) * 1000 / 15);
+                session.lapTimeMs = raceMilliseconds(player->raceTime);
             }
             break;
         case sim::CountdownEvent::None:
