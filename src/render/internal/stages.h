@@ -86,6 +86,7 @@ struct RenderStages {
     TriangleRoutine currentTriangleRoutine = nullptr;
     TriangleRoutineTable triangleRoutines{};
     SpanRoutineTable spanRoutines{};
+    RowsRoutineTable rowsRoutines{};  // what the triangle set-up calls, once a triangle
     SpanRoutine currentSpanRoutine = nullptr;
 };
 
