@@ -3,6 +3,7 @@
 
 #include "render/internal/raster_routines.h"
 #include "render/internal/span_common.h"
+#include "render/internal/textured_span.h"
 #include "render/internal/triangle_rows.h"
 
 namespace render {
@@ -47,6 +48,7 @@ struct IndexAlpha {
         s.blendShift = 8 - s.alphaShift;
         return true;
     }
+    static constexpr bool kEveryTexelShows = false;
     explicit IndexAlpha(const SpanSetup& s)
         : colours(s.spreadPalette),
           alphaMask(s.alphaMask),

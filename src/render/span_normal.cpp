@@ -3,6 +3,7 @@
 
 #include "render/internal/raster_routines.h"
 #include "render/internal/span_common.h"
+#include "render/internal/textured_span.h"
 #include "render/internal/triangle_rows.h"
 
 namespace render {
@@ -21,6 +22,7 @@ struct PaletteColour {
         s.palette = t->palette;
         return true;
     }
+    static constexpr bool kEveryTexelShows = !Keyed;
     explicit PaletteColour(const SpanSetup& s) : palette(s.palette) {}
     // Index 0 of a keyed texture leaves pixel and depth alone.
     bool shows(uint32_t index) const { return !Keyed || index != 0; }

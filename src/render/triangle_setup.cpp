@@ -146,6 +146,14 @@ void fillTriangle(RenderContext& c, TriangleRecord& r) {
 
 }  // namespace
 
+namespace span {
+
+int32_t collectRows(const TriangleRows& t, RowLimits window, uint16_t* colourBuffer, int32_t frameWidth, RowSpan* out) {
+    return collectRowsWith<EdgePair>(t, window, colourBuffer, frameWidth, out);
+}
+
+}  // namespace span
+
 void fillTriangleAffine(RenderContext& c, TriangleRecord& r) {
     fillTriangle<Carry::TextureOnly>(c, r);
 }

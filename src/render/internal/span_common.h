@@ -1,13 +1,14 @@
 #pragma once
 // What every span routine shares: the per-triangle set-up, the run bounds,
-// the steps across a run, the two texel fetches and the depth modes. A span
-// kind (span_normal.cpp, span_blend.cpp) is a type with two members:
+// the steps across a run, the texel address and the depth modes. A span
+// kind (textured_span.h, span_blend.cpp) is a type with two members:
 //   static bool prepare(const RenderContext&, SpanSetup&)   once a triangle
 //   static void row(const SpanSetup&, uint16_t* row, const SpanRecord&)
 // prepare gathers what every row reads and is false when no row of the
 // triangle can draw anything; row draws one run. The table routines of
-// raster_routines.h are these two put together: SpanRoutine for one row,
-// RowsRoutine for every row of a triangle (triangle_rows.h).
+// raster_routines.h are these two put together: SpanRoutine for one row
+// (spanRow, textured_span.h), RowsRoutine for every row of a triangle
+// (triangleRows, triangle_rows.h).
 
 #include <algorithm>
 #include <cstdint>
@@ -83,6 +84,7 @@ struct SpanSetup {
     uint8_t* shadowMask = nullptr;
     int32_t viewportWidth = 0;
     int32_t frameWidth = 0;
+    int32_t runLimit = 0;              // the smaller of the two: a run ending there needs no cut
     const uint8_t* indices = nullptr;  // the bound texture's
     const uint16_t* palette = nullptr;
     const uint32_t* spreadPalette = nullptr;
@@ -101,6 +103,7 @@ inline bool prepareFrame(const RenderContext& c, SpanSetup& s) {
     s.shadowMask = c.shadowMask;
     s.viewportWidth = c.viewportWidth;
     s.frameWidth = c.frameWidth;
+    s.runLimit = std::min(c.viewportWidth, c.frameWidth);
     return s.reciprocal != nullptr;
 }
 
@@ -119,7 +122,20 @@ inline bool runBounds(const SpanSetup& c, const SpanRecord& s, Run& run) {
     const int32_t x0 = s.xLeft >> 15;
     const int32_t x1 = s.xRight >> 15;
     const int32_t n = x1 - x0;
-    if (n < 1 || x1 <= 0 || x0 >= c.viewportWidth) {
+    if (n < 1) {
+        return false;
+    }
+    // bounded: a run of more pixels than the table holds is stepped as its
+    // last entry.
+    run.scale = c.reciprocal[std::min(n, math::kReciprocalEntries - 1)] >> 15;
+    // The run as the set-up makes it: inside the frame and the viewport.
+    if (x0 >= 0 && x1 <= c.runLimit) {
+        run.x0 = x0;
+        run.count = n;
+        run.skip = 0;
+        return true;
+    }
+    if (x1 <= 0 || x0 >= c.viewportWidth) {
         return false;
     }
     // bounded: projected corners keep runs inside the frame; a run that is
@@ -132,8 +148,6 @@ inline bool runBounds(const SpanSetup& c, const SpanRecord& s, Run& run) {
     run.x0 = first;
     run.count = end - first;
     run.skip = first - x0;
-    // bounded: a run longer than the table is stepped as its last entry.
-    run.scale = c.reciprocal[std::min(n, math::kReciprocalEntries - 1)] >> 15;
     return true;
 }
 
@@ -199,150 +213,5 @@ struct RunPixels {
         }
     }
 };
-
-// Affine mapping: the 32-bit coordinate, in which 2^32 is one whole
-// texture, in the fetch's 64-bit words (TexelAddress). Depth mode 0 reads
-// no z at all; the others step z by the wrapping 32-bit step.
-template <uint32_t Depth, class Blend>
-inline void affineRun(const SpanSetup& s, uint16_t* row, const SpanRecord& r, const Run& run) {
-    const int32_t uL = r.uLeft >> 7, vL = r.vLeft >> 7;
-    const uint32_t du = (static_cast<uint32_t>(math::wrapSub(r.uRight >> 7, uL)) * run.scale) << 9;
-    const uint32_t dv = (static_cast<uint32_t>(math::wrapSub(r.vRight >> 7, vL)) * run.scale) << 9;
-    uint32_t u = static_cast<uint32_t>(uL) << 24;
-    uint32_t v = static_cast<uint32_t>(vL) << 24;
-    uint32_t z = 0, dz = 0;
-    if constexpr (Depth != kDepthNone) {
-        dz = stepAffineDepth(r.zLeft, r.zRight, run.scale);
-        z = static_cast<uint32_t>(r.zLeft);
-    }
-    if (run.skip != 0) {
-        const auto skipped = static_cast<uint32_t>(run.skip);
-        u += du * skipped;
-        v += dv * skipped;
-        z += dz * skipped;
-    }
-    const Blend blend(s);
-    const uint8_t* const indices = s.indices;
-    const TexelAddress a = s.address;
-    uint64_t uw = u * a.scaleU, vw = v * a.scaleV;
-    const uint64_t duw = du * a.scaleU, dvw = dv * a.scaleV;
-    const RunPixels<Depth> p(s, row, run);
-    const int32_t count = run.count;
-    for (int32_t k = 0; k < count; ++k) {
-        if (depthPasses<Depth>(p.depth(k), z)) {
-            plot<Depth>(blend, p.pixel(k), p.depth(k), z, indices[a.index(uw, vw)]);
-        }
-        uw += duw;
-        vw += dvw;
-        z += dz;
-    }
-}
-
-// Perspective mapping: z, u times z and v times z step linearly across the
-// run; each pixel divides by z through the reciprocal table: w = entry
-// (z >> 7) >> 7, and the texel's bits come from the low 32 bits of u times z
-// times w. Where z >> 7, the entry, stays the same over a block of pixels,
-// so does w, and the products step by the step times w: the same bits, one
-// table read and no products a pixel.
-constexpr int32_t kBlockPixels = 16;
-
-template <uint32_t Depth, class Blend>
-inline void perspectiveRun(const SpanSetup& s, uint16_t* row, const SpanRecord& r, const Run& run) {
-    const uint32_t dz = step64(r.zLeft, r.zRight, run.scale);
-    const uint32_t duz = step64(r.uLeft, r.uRight, run.scale);
-    const uint32_t dvz = step64(r.vLeft, r.vRight, run.scale);
-    auto z = static_cast<uint32_t>(r.zLeft);
-    auto uz = static_cast<uint32_t>(r.uLeft);
-    auto vz = static_cast<uint32_t>(r.vLeft);
-    if (run.skip != 0) {
-        const auto skipped = static_cast<uint32_t>(run.skip);
-        z += dz * skipped;
-        uz += duz * skipped;
-        vz += dvz * skipped;
-    }
-    const Blend blend(s);
-    const uint8_t* const indices = s.indices;
-    const TexelAddress a = s.address;
-    const uint32_t* const reciprocal = s.reciprocal;
-    // bounded: z >> 7 stays in the table for corners at or beyond the near
-    // plane; nearer ones are held to its last entry.
-    const auto w = [reciprocal](uint32_t depth) {
-        return reciprocal[std::min(depth >> 7, static_cast<uint32_t>(math::kReciprocalEntries - 1))] >> 7;
-    };
-    const RunPixels<Depth> p(s, row, run);
-    const int32_t count = run.count;
-    for (int32_t first = 0; first < count; first += kBlockPixels) {
-        const int32_t end = std::min(count, first + kBlockPixels);
-        // z of the block's last pixel, unwrapped: when it shares the first
-        // pixel's entry, every z between does, and none of them wrapped.
-        const int64_t last = int64_t{z} + int64_t{static_cast<int32_t>(dz)} * (end - first - 1);
-        if (int64_t{z >> 7} == last >> 7) {
-            const uint32_t wk = w(z);
-            uint64_t uw = uint64_t{uz * wk} * a.scaleU, vw = uint64_t{vz * wk} * a.scaleV;
-            const uint64_t duw = uint64_t{duz * wk} * a.scaleU, dvw = uint64_t{dvz * wk} * a.scaleV;
-            for (int32_t k = first; k < end; ++k) {
-                if (depthPasses<Depth>(p.depth(k), z)) {
-                    plot<Depth>(blend, p.pixel(k), p.depth(k), z, indices[a.index(uw, vw)]);
-                }
-                uw += duw;
-                vw += dvw;
-                z += dz;
-            }
-            const auto n = static_cast<uint32_t>(end - first);
-            uz += duz * n;
-            vz += dvz * n;
-        } else {
-            for (int32_t k = first; k < end; ++k) {
-                if (depthPasses<Depth>(p.depth(k), z)) {
-                    const uint32_t wk = w(z);
-                    const uint64_t uw = uint64_t{uz * wk} * a.scaleU, vw = uint64_t{vz * wk} * a.scaleV;
-                    plot<Depth>(blend, p.pixel(k), p.depth(k), z, indices[a.index(uw, vw)]);
-                }
-                uz += duz;
-                vz += dvz;
-                z += dz;
-            }
-        }
-    }
-}
-
-// A textured span kind: one mapping kind, depth mode and blend (with its
-// colour key). Blend has
-//   static bool takeTexture(const TextureObject*, SpanSetup&)  false: no texels to draw from
-//   explicit Blend(const SpanSetup&)                           what its pixels read, copied
-//   bool shows(uint32_t index) const                           false: the texel leaves pixel and depth alone
-//   void put(uint16_t& pixel, uint32_t index) const
-template <uint32_t Mapping, uint32_t Depth, class Blend>
-struct TexturedSpan {
-    static bool prepare(const RenderContext& c, SpanSetup& s) {
-        const TextureObject* t = c.boundTexture;
-        if (!prepareFrame(c, s) || !Blend::takeTexture(t, s) || !addressable(*t)) {
-            return false;
-        }
-        s.address = texelAddress<Mapping>(*t);
-        // A frame with no depth buffer draws none of the depth-mode spans.
-        return Depth == kDepthNone || s.depthBuffer != nullptr;
-    }
-    static void row(const SpanSetup& s, uint16_t* row, const SpanRecord& r) {
-        Run run;
-        if (!runBounds(s, r, run)) {
-            return;
-        }
-        if constexpr (Mapping == kMappingAffine) {
-            affineRun<Depth, Blend>(s, row, r, run);
-        } else {
-            perspectiveRun<Depth, Blend>(s, row, r, run);
-        }
-    }
-};
-
-// The table's routine for one row: the kind prepared for it alone.
-template <class Kind>
-void spanRow(RenderContext& c, uint16_t* row, const SpanRecord& s) {
-    SpanSetup setup;
-    if (Kind::prepare(c, setup)) {
-        Kind::row(setup, row, s);
-    }
-}
 
 }  // namespace render::span
