@@ -38,42 +38,39 @@ inline uint16_t fold(uint32_t s) {
     return static_cast<uint16_t>(s | s >> 16);
 }
 
-// Where a texel lies, from two 64-bit coordinate words: bits 32 up of the
-// u word hold the column and bits 32 up of the v word the row times 2^lw,
-// each under garbage that the masks drop. One fixed shift serves every
-// texture size, so the pixel loops keep no shift counts.
+// Where a texel lies, from two 32-bit words that wrap: the column is the
+// u word's bits shiftU up, under W - 1, and the row times 2^lw the v word's
+// bits shiftV up, under (H - 1) << lw, so one shift and one mask each give
+// it, in the same form for every texture size and on four pixels at once.
 //
-// Affine: the 32-bit coordinate (2^32 = one texture) times W = 2^lw for u
-// and times W * H for v: bits 32 up of u * W are u >> (32 - lw), and the
-// product of the coordinate's wrapped and unwrapped sums differ by whole
-// textures, which the masks drop.
-// Perspective: the low 32 bits of the product of u times z and w (which
-// hold, in bits 30 - lw to 29, the column) times 4W, and of v's times 4WH.
-// Both hold while 32 + lw + lh <= 64: every bit kept lies below bit 64, so
-// 64-bit words that wrap give the same bits.
+// Affine words are the coordinates themselves (2^32 = one texture): the
+// column is u >> (32 - lw) and the row v >> (32 - lh).
+// Perspective words are the low 32 bits of u times z times w: the column is
+// its bits 30 - lw to 29, the row those of v's from 30 - lh.
 struct TexelAddress {
-    uint64_t scaleU = 0;
-    uint64_t scaleV = 0;
-    uint64_t columnMask = 0;  // W - 1
-    uint64_t rowMask = 0;     // (H - 1) << lw
+    uint32_t shiftU = 0;
+    uint32_t shiftV = 0;
+    uint32_t maskU = 0;  // W - 1
+    uint32_t maskV = 0;  // (H - 1) << lw
 
-    uint32_t index(uint64_t u, uint64_t v) const {
-        return static_cast<uint32_t>(((u >> 32) & columnMask) | ((v >> 32) & rowMask));
+    uint32_t index(uint32_t u, uint32_t v) const {
+        // 64-bit shifts: an affine word one texel wide shifts by 32, to 0.
+        return static_cast<uint32_t>((uint64_t{u} >> shiftU) & maskU) |
+               static_cast<uint32_t>((uint64_t{v} >> shiftV) & maskV);
     }
 };
 
 // bounded: texel data lives in the 24 MiB pool, so uploads keep lw + lh at
-// or below 24; a texture beyond what the fetch's words hold draws nothing.
+// or below 24; a texture whose row bits would not fit a word draws nothing.
 inline bool addressable(const TextureObject& t) {
-    return t.log2Width + t.log2Height <= 32;
+    return t.log2Width + t.log2Height <= 30;
 }
 
 template <uint32_t Mapping>
 TexelAddress texelAddress(const TextureObject& t) {
-    const uint64_t width = uint64_t{1} << t.log2Width;
-    const uint64_t height = uint64_t{1} << t.log2Height;
-    const uint64_t scale = Mapping == kMappingPerspective ? 4 : 1;
-    return {scale * width, scale * width * height, width - 1, (height - 1) << t.log2Width};
+    const uint32_t top = Mapping == kMappingPerspective ? 30 : 32;
+    return {top - t.log2Width, top - t.log2Width - t.log2Height, (1u << t.log2Width) - 1,
+            ((1u << t.log2Height) - 1) << t.log2Width};
 }
 
 // What every row of one triangle's spans reads, gathered once a triangle.

@@ -23,7 +23,7 @@ namespace render::span {
 // steps.
 struct StretchStart {
     uint32_t z, dz;
-    uint64_t u, du, v, dv;
+    uint32_t u, du, v, dv;
 
     StretchStart at(int32_t k) const {
         const auto n = static_cast<uint32_t>(k);
@@ -59,71 +59,48 @@ inline void drawStretchPlain(const TexelSource<Blend>& t, const RunPixels<Depth>
 
 #if defined(__SSE2__)
 
-// The z of four pixels, j = 0 to 3 at z + j * dz, moved on four at a time.
-// They are kept moved by 2^31, so that a signed compare orders them as
-// unsigned values.
-class DepthLanes {
+// A value of four pixels, j = 0 to 3 at x + j * dx, moved on four at a
+// time; all of it wraps.
+class Lanes {
 public:
-    DepthLanes(uint32_t z, uint32_t dz)
-        : bias_(_mm_set1_epi32(INT32_MIN)),
-          z_(_mm_add_epi32(_mm_setr_epi32(lane(z, dz, 0), lane(z, dz, 1), lane(z, dz, 2), lane(z, dz, 3)), bias_)),
-          dz_(_mm_set1_epi32(lane(0, dz, 4))) {}
-    // Bit j set when pixel j passes the depth test against stored[j]
-    // (stored < z; kept: a tie never passes).
-    uint32_t passing(const uint32_t* stored) const {
-        const __m128i s = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), bias_);
-        return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(z_, s))));
-    }
-    __m128i z() const { return _mm_xor_si128(z_, bias_); }
-    void next() { z_ = _mm_add_epi32(z_, dz_); }
+    Lanes(uint32_t x, uint32_t dx)
+        : x_(_mm_setr_epi32(lane(x, dx, 0), lane(x, dx, 1), lane(x, dx, 2), lane(x, dx, 3))),
+          dx_(_mm_set1_epi32(lane(0, dx, 4))) {}
+    __m128i values() const { return x_; }
+    void next() { x_ = _mm_add_epi32(x_, dx_); }
 
 private:
-    static int32_t lane(uint32_t z, uint32_t dz, uint32_t j) { return static_cast<int32_t>(z + j * dz); }
+    static int32_t lane(uint32_t x, uint32_t dx, uint32_t j) { return static_cast<int32_t>(x + j * dx); }
 
-    __m128i bias_, z_, dz_;
+    __m128i x_, dx_;
 };
 
-// The texel words of four pixels, two to a register, set at a pixel and
-// moved on four at a time; offsets() forms the four texel offsets as
-// TexelAddress::index does.
-class TexelLanes {
+// The depth test of four pixels: bit j set when pixel j passes against
+// stored[j] (stored < z, unsigned; kept: a tie never passes). Both sides
+// are moved by 2^31 so that a signed compare orders them as unsigned.
+inline uint32_t passing(__m128i z, const uint32_t* stored) {
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i s = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), bias);
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_xor_si128(z, bias), s))));
+}
+
+// The texel offsets of four pixels from their words, as TexelAddress::index
+// forms them.
+class TexelOffsets {
 public:
-    TexelLanes(const TexelAddress& a, const StretchStart& s)
-        : columnMask_(_mm_set1_epi64x(static_cast<int64_t>(a.columnMask))),
-          rowMask_(_mm_set1_epi64x(static_cast<int64_t>(a.rowMask))) {
-        set(s);
-    }
-    void set(const StretchStart& s) {
-        u01_ = pair(s.u, s.du, 0);
-        u23_ = pair(s.u, s.du, 2);
-        v01_ = pair(s.v, s.dv, 0);
-        v23_ = pair(s.v, s.dv, 2);
-        du_ = _mm_set1_epi64x(static_cast<int64_t>(4 * s.du));
-        dv_ = _mm_set1_epi64x(static_cast<int64_t>(4 * s.dv));
-    }
-    __m128i offsets() const {
-        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(offsets(u01_, v01_)),
-                                               _mm_castsi128_ps(offsets(u23_, v23_)), _MM_SHUFFLE(2, 0, 2, 0)));
-    }
-    void next() {
-        u01_ = _mm_add_epi64(u01_, du_);
-        u23_ = _mm_add_epi64(u23_, du_);
-        v01_ = _mm_add_epi64(v01_, dv_);
-        v23_ = _mm_add_epi64(v23_, dv_);
+    explicit TexelOffsets(const TexelAddress& a)
+        : shiftU_(_mm_cvtsi32_si128(static_cast<int32_t>(a.shiftU))),
+          shiftV_(_mm_cvtsi32_si128(static_cast<int32_t>(a.shiftV))),
+          maskU_(_mm_set1_epi32(static_cast<int32_t>(a.maskU))),
+          maskV_(_mm_set1_epi32(static_cast<int32_t>(a.maskV))) {}
+    // A shift by 32 or more leaves 0, as the plain form's 64-bit shift.
+    __m128i of(__m128i u, __m128i v) const {
+        return _mm_or_si128(_mm_and_si128(_mm_srl_epi32(u, shiftU_), maskU_),
+                            _mm_and_si128(_mm_srl_epi32(v, shiftV_), maskV_));
     }
 
 private:
-    // The words of pixels j and j + 1.
-    static __m128i pair(uint64_t w, uint64_t dw, uint64_t j) {
-        return _mm_set_epi64x(static_cast<int64_t>(w + (j + 1) * dw), static_cast<int64_t>(w + j * dw));
-    }
-    __m128i offsets(__m128i u, __m128i v) const {
-        return _mm_or_si128(_mm_and_si128(_mm_srli_epi64(u, 32), columnMask_),
-                            _mm_and_si128(_mm_srli_epi64(v, 32), rowMask_));
-    }
-
-    __m128i columnMask_, rowMask_;
-    __m128i u01_, u23_, v01_, v23_, du_, dv_;
+    __m128i shiftU_, shiftV_, maskU_, maskV_;
 };
 
 // Pixels k to end - 1 of a run, pixel k at s, four at a time.
@@ -132,45 +109,42 @@ inline void drawStretch(const TexelSource<Blend>& t, const RunPixels<Depth>& p, 
                         const StretchStart& s) {
     constexpr bool kTests = Depth == kDepthTest || Depth == kDepthTestWrite;
     constexpr bool kWrites = Depth == kDepthWrite || Depth == kDepthTestWrite;
-    StretchStart at = s;  // the values of pixel atK, where the texel lanes stand
-    int32_t atK = k;
-    if (int32_t fours = (end - k) >> 2; fours != 0) {
-        DepthLanes depth(s.z, s.dz);
-        TexelLanes texels(t.address, s);
-        for (; fours != 0; --fours, k += 4, depth.next()) {
-            const uint32_t pass = kTests ? depth.passing(p.depth(k)) : 15u;
-            if (pass == 0) {
-                continue;
-            }
-            if (atK != k) {
-                at = at.at(k - atK);
-                atK = k;
-                texels.set(at);
-            }
-            alignas(16) uint32_t offset[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(offset), texels.offsets());
-            texels.next();
-            atK = k + 4;
-            at = at.at(4);
-            if (pass == 15 && Blend::kEveryTexelShows) {
-                for (int32_t j = 0; j < 4; ++j) {
-                    t.blend.put(*p.pixel(k + j), t.indices[offset[j]]);
-                }
-                if constexpr (kWrites) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p.depth(k)), depth.z());
-                }
-                continue;
-            }
-            alignas(16) uint32_t z[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(z), depth.z());
-            for (int32_t j = 0; j < 4; ++j) {
-                if ((pass >> j) & 1u) {
-                    plot<Depth>(t.blend, p.pixel(k + j), p.depth(k + j), z[j], t.indices[offset[j]]);
+    const int32_t fours = (end - k) >> 2;
+    if (fours != 0) {
+        Lanes z(s.z, s.dz), u(s.u, s.du), v(s.v, s.dv);
+        const TexelOffsets offsets(t.address);
+        uint16_t* pixel = p.pixel(k);
+        uint32_t* stored = p.depth(k);
+        for (int32_t n = fours; n != 0; --n, pixel += 4, stored = Depth != kDepthNone ? stored + 4 : nullptr) {
+            const uint32_t pass = kTests ? passing(z.values(), stored) : 15u;
+            if (pass != 0) {
+                alignas(16) uint32_t offset[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(offset), offsets.of(u.values(), v.values()));
+                if (pass == 15 && Blend::kEveryTexelShows) {
+                    for (int32_t j = 0; j < 4; ++j) {
+                        t.blend.put(pixel[j], t.indices[offset[j]]);
+                    }
+                    if constexpr (kWrites) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), z.values());
+                    }
+                } else {
+                    alignas(16) uint32_t depth[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(depth), z.values());
+                    for (int32_t j = 0; j < 4; ++j) {
+                        if ((pass >> j) & 1u) {
+                            plot<Depth>(t.blend, pixel + j, kWrites ? stored + j : nullptr, depth[j],
+                                        t.indices[offset[j]]);
+                        }
+                    }
                 }
             }
+            z.next();
+            u.next();
+            v.next();
         }
+        k += 4 * fours;
     }
-    drawStretchPlain<Depth, Blend>(t, p, k, end, at.at(k - atK));
+    drawStretchPlain<Depth, Blend>(t, p, k, end, s.at(4 * fours));
 }
 
 #else

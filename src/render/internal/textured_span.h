@@ -13,7 +13,7 @@
 namespace render::span {
 
 // Affine mapping: the 32-bit coordinate, in which 2^32 is one whole
-// texture, in the fetch's 64-bit words (TexelAddress); the whole run is one
+// texture, is the fetch's word (TexelAddress); the whole run is one
 // stretch. Depth mode 0 reads no z at all; the others step z by the
 // wrapping 32-bit step.
 template <uint32_t Depth, class Blend>
@@ -35,9 +35,8 @@ inline void affineRun(const SpanSetup& s, uint16_t* row, const SpanRecord& r, co
         z += dz * skipped;
     }
     const Blend blend(s);
-    const TexelAddress& a = s.address;
-    const StretchStart start{z, dz, u * a.scaleU, du * a.scaleU, v * a.scaleV, dv * a.scaleV};
-    drawStretch<Depth, Blend>({blend, s.indices, a}, RunPixels<Depth>(s, row, run), 0, run.count, start);
+    drawStretch<Depth, Blend>({blend, s.indices, s.address}, RunPixels<Depth>(s, row, run), 0, run.count,
+                              {z, dz, u, du, v, dv});
 }
 
 // Perspective mapping: z, u times z and v times z step linearly across the
@@ -73,21 +72,17 @@ inline void perspectiveRun(const SpanSetup& s, uint16_t* row, const SpanRecord& 
     };
     const RunPixels<Depth> p(s, row, run);
     const int32_t count = run.count;
-    for (int32_t first = 0; first < count; first += kBlockPixels) {
-        const int32_t end = std::min(count, first + kBlockPixels);
+    // The whole run as one block first: on ground seen level, z hardly
+    // changes along a row.
+    for (int32_t first = 0, length = count; first < count; first += length, length = kBlockPixels) {
+        const int32_t end = std::min(count, first + length);
         const auto n = static_cast<uint32_t>(end - first);
         // z of the block's last pixel, unwrapped: when it shares the first
         // pixel's entry, every z between does, and none of them wrapped.
         const int64_t last = int64_t{z} + int64_t{static_cast<int32_t>(dz)} * (n - 1);
         if (int64_t{z >> 7} == last >> 7) {
             const uint32_t wk = w(z);
-            const StretchStart start{z,
-                                     dz,
-                                     uint64_t{uz * wk} * a.scaleU,
-                                     uint64_t{duz * wk} * a.scaleU,
-                                     uint64_t{vz * wk} * a.scaleV,
-                                     uint64_t{dvz * wk} * a.scaleV};
-            drawStretch<Depth, Blend>(texels, p, first, end, start);
+            drawStretch<Depth, Blend>(texels, p, first, end, {z, dz, uz * wk, duz * wk, vz * wk, dvz * wk});
             z += dz * n;
             uz += duz * n;
             vz += dvz * n;
@@ -96,8 +91,7 @@ inline void perspectiveRun(const SpanSetup& s, uint16_t* row, const SpanRecord& 
         for (int32_t k = first; k < end; ++k, z += dz, uz += duz, vz += dvz) {
             if (depthPasses<Depth>(p.depth(k), z)) {
                 const uint32_t wk = w(z);
-                const uint64_t uw = uint64_t{uz * wk} * a.scaleU, vw = uint64_t{vz * wk} * a.scaleV;
-                plot<Depth>(blend, p.pixel(k), p.depth(k), z, s.indices[a.index(uw, vw)]);
+                plot<Depth>(blend, p.pixel(k), p.depth(k), z, s.indices[a.index(uz * wk, vz * wk)]);
             }
         }
     }
