@@ -59,20 +59,40 @@ inline void drawStretchPlain(const TexelSource<Blend>& t, const RunPixels<Depth>
 
 #if defined(__SSE2__)
 
-// A value of four pixels, j = 0 to 3 at x + j * dx, moved on four at a
-// time; all of it wraps.
-class Lanes {
+// z and the two texel words of four pixels, pixel j at the stretch's
+// values plus j steps, moved on four pixels at a time; all of it wraps.
+class StretchLanes {
 public:
-    Lanes(uint32_t x, uint32_t dx)
-        : x_(_mm_setr_epi32(lane(x, dx, 0), lane(x, dx, 1), lane(x, dx, 2), lane(x, dx, 3))),
-          dx_(_mm_set1_epi32(lane(0, dx, 4))) {}
-    __m128i values() const { return x_; }
-    void next() { x_ = _mm_add_epi32(x_, dx_); }
+    explicit StretchLanes(const StretchStart& s) {
+        // Pixels 0 to 3 with z, u and v side by side, then turned so that
+        // each value has its four pixels side by side.
+        const __m128i step = _mm_setr_epi32(word(s.dz), word(s.du), word(s.dv), 0);
+        const __m128i p0 = _mm_setr_epi32(word(s.z), word(s.u), word(s.v), 0);
+        const __m128i p1 = _mm_add_epi32(p0, step);
+        const __m128i p2 = _mm_add_epi32(p1, step);
+        const __m128i p3 = _mm_add_epi32(p2, step);
+        const __m128i zu01 = _mm_unpacklo_epi32(p0, p1), zu23 = _mm_unpacklo_epi32(p2, p3);
+        z_ = _mm_unpacklo_epi64(zu01, zu23);
+        u_ = _mm_unpackhi_epi64(zu01, zu23);
+        v_ = _mm_unpacklo_epi64(_mm_unpackhi_epi32(p0, p1), _mm_unpackhi_epi32(p2, p3));
+        const __m128i four = _mm_slli_epi32(step, 2);
+        dz_ = _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0));
+        du_ = _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1));
+        dv_ = _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2));
+    }
+    __m128i z() const { return z_; }
+    __m128i u() const { return u_; }
+    __m128i v() const { return v_; }
+    void next() {
+        z_ = _mm_add_epi32(z_, dz_);
+        u_ = _mm_add_epi32(u_, du_);
+        v_ = _mm_add_epi32(v_, dv_);
+    }
 
 private:
-    static int32_t lane(uint32_t x, uint32_t dx, uint32_t j) { return static_cast<int32_t>(x + j * dx); }
+    static int32_t word(uint32_t x) { return static_cast<int32_t>(x); }
 
-    __m128i x_, dx_;
+    __m128i z_, u_, v_, dz_, du_, dv_;
 };
 
 // The depth test of four pixels: bit j set when pixel j passes against
@@ -109,42 +129,43 @@ inline void drawStretch(const TexelSource<Blend>& t, const RunPixels<Depth>& p, 
                         const StretchStart& s) {
     constexpr bool kTests = Depth == kDepthTest || Depth == kDepthTestWrite;
     constexpr bool kWrites = Depth == kDepthWrite || Depth == kDepthTestWrite;
-    const int32_t fours = (end - k) >> 2;
-    if (fours != 0) {
-        Lanes z(s.z, s.dz), u(s.u, s.du), v(s.v, s.dv);
-        const TexelOffsets offsets(t.address);
-        uint16_t* pixel = p.pixel(k);
-        uint32_t* stored = p.depth(k);
-        for (int32_t n = fours; n != 0; --n, pixel += 4, stored = Depth != kDepthNone ? stored + 4 : nullptr) {
-            const uint32_t pass = kTests ? passing(z.values(), stored) : 15u;
-            if (pass != 0) {
-                alignas(16) uint32_t offset[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(offset), offsets.of(u.values(), v.values()));
-                if (pass == 15 && Blend::kEveryTexelShows) {
-                    for (int32_t j = 0; j < 4; ++j) {
-                        t.blend.put(pixel[j], t.indices[offset[j]]);
-                    }
-                    if constexpr (kWrites) {
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), z.values());
-                    }
-                } else {
-                    alignas(16) uint32_t depth[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(depth), z.values());
-                    for (int32_t j = 0; j < 4; ++j) {
-                        if ((pass >> j) & 1u) {
-                            plot<Depth>(t.blend, pixel + j, kWrites ? stored + j : nullptr, depth[j],
-                                        t.indices[offset[j]]);
-                        }
+    const int32_t n = end - k;
+    if (n < 4) {
+        drawStretchPlain<Depth, Blend>(t, p, k, end, s);
+        return;
+    }
+    StretchLanes lanes(s);
+    const TexelOffsets offsets(t.address);
+    uint16_t* pixel = p.pixel(k);
+    uint32_t* stored = p.depth(k);
+    // Bit j of `within`: pixel j of the four belongs to the stretch. The
+    // last four may hold fewer; their depth test still reads four entries,
+    // which the depth buffer has room for past the frame's last pixel.
+    for (int32_t left = n; left > 0; left -= 4, pixel += 4, stored = Depth != kDepthNone ? stored + 4 : nullptr) {
+        const uint32_t within = left >= 4 ? 15u : (1u << left) - 1;
+        const uint32_t pass = kTests ? passing(lanes.z(), stored) & within : within;
+        if (pass != 0) {
+            alignas(16) uint32_t offset[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(offset), offsets.of(lanes.u(), lanes.v()));
+            if (pass == 15 && Blend::kEveryTexelShows) {
+                for (int32_t j = 0; j < 4; ++j) {
+                    t.blend.put(pixel[j], t.indices[offset[j]]);
+                }
+                if constexpr (kWrites) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), lanes.z());
+                }
+            } else {
+                alignas(16) uint32_t depth[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(depth), lanes.z());
+                for (int32_t j = 0; j < 4; ++j) {
+                    if ((pass >> j) & 1u) {
+                        plot<Depth>(t.blend, pixel + j, kWrites ? stored + j : nullptr, depth[j], t.indices[offset[j]]);
                     }
                 }
             }
-            z.next();
-            u.next();
-            v.next();
         }
-        k += 4 * fours;
+        lanes.next();
     }
-    drawStretchPlain<Depth, Blend>(t, p, k, end, s.at(4 * fours));
 }
 
 #else
