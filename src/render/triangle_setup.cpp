@@ -51,24 +51,21 @@ Edge makeEdge(const Corner& p, const Corner& q, const uint32_t* reciprocal) {
     return e;
 }
 
-// The amount that brings the smallest coordinate into 32768..65535; textures
-// repeat every 32768, so the image is unchanged.
-int32_t textureBias(int32_t smallest) {
-    constexpr int32_t kWhole = ~32767;
-    if (smallest >= 0) {
-        return 32768 - (smallest & kWhole);
+// Adds to one coordinate of the three pairs the amount that brings the
+// smallest into 32768..65535; textures repeat every 32768, so the image is
+// unchanged. The amount is 32768 less the smallest with its low 15 bits
+// cleared, in 32-bit words that wrap.
+void biasAxis(TriangleRecord& r, int32_t axis) {
+    const int32_t smallest = std::min({r.uv[0][axis], r.uv[1][axis], r.uv[2][axis]});
+    const int32_t bias = wrapSub(32768, smallest & ~32767);
+    for (auto& uv : r.uv) {
+        uv[axis] = wrapAdd(uv[axis], bias);
     }
-    return wrapAdd(32768, wrapSub(32767, smallest) & kWhole);
 }
 
 void biasTextureCoordinates(TriangleRecord& r) {
-    for (int32_t axis = 0; axis < 2; ++axis) {
-        const int32_t smallest = std::min({r.uv[0][axis], r.uv[1][axis], r.uv[2][axis]});
-        const int32_t bias = textureBias(smallest);
-        for (auto& uv : r.uv) {
-            uv[axis] = wrapAdd(uv[axis], bias);
-        }
-    }
+    biasAxis(r, 0);
+    biasAxis(r, 1);
 }
 
 template <Carry What>

@@ -1,6 +1,7 @@
 #include "render/vertex_stage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/debug_log.h"
@@ -83,6 +84,7 @@ void fileRecord(RenderContext& c, TriangleRecord& r, uint32_t key) {
     DepthBucketList& list = blendMode(r.rasterState) == 0 ? c.stages->opaqueBuckets : c.stages->blendedBuckets;
     r.nextInBucket = list.heads[key];
     list.heads[key] = &r;
+    list.used[key / 64] |= uint64_t{1} << (key % 64);
     list.lowestKey = std::min(list.lowestKey, key);
     list.highestKey = std::max(list.highestKey, key);
 }
@@ -114,9 +116,27 @@ void newClippedTriangle(RenderContext& c, TriangleRecord& r, uint8_t clipFlags, 
     fileRecord(c, r, static_cast<uint32_t>(wrapSub(d, c.nearDepth) >> c.bucketShift));
 }
 
+// Calls visit(key) for every key in use, lowest first or highest first.
+template <bool Ascending, class Visit>
+void forEachUsedKey(const DepthBucketList& list, Visit visit) {
+    if (list.lowestKey == kNoLowestKey) {
+        return;
+    }
+    const uint32_t first = list.lowestKey / 64, last = list.highestKey / 64;
+    for (uint32_t i = 0; i <= last - first; ++i) {
+        const uint32_t word = Ascending ? first + i : last - i;
+        for (uint64_t bits = list.used[word]; bits != 0;) {
+            const uint32_t bit = Ascending ? std::countr_zero(bits) : 63 - std::countl_zero(bits);
+            bits &= ~(uint64_t{1} << bit);
+            visit(word * 64 + bit);
+        }
+    }
+}
+
 void emptyBucketList(DepthBucketList& list) {
+    forEachUsedKey<true>(list, [&list](uint32_t key) { list.heads[key] = nullptr; });
     if (list.lowestKey != kNoLowestKey) {
-        std::fill(list.heads.begin() + list.lowestKey, list.heads.begin() + list.highestKey + 1, nullptr);
+        std::fill(list.used.begin() + list.lowestKey / 64, list.used.begin() + list.highestKey / 64 + 1, 0);
     }
     list.lowestKey = kNoLowestKey;
     list.highestKey = 0;
@@ -142,8 +162,20 @@ TriangleRecord& takeRecord(RenderContext& c) {
     return c.stages->triangles[c.stages->triangleCount++];
 }
 
-void drawTriangleUnclipped(RenderContext& c, TriangleRecord& r) {
-    tintTexturePalette(c.boundTexture, c.tintColour, c.tintAmount);
+// What the walk over the buckets carries from one triangle to the next:
+// the texture slot last bound and the one last tinted. Tinting is the same
+// for every triangle of a walk, so a texture tinted once is tinted.
+struct BucketWalk {
+    ScreenSize screen;
+    uint32_t boundName = UINT32_MAX;  // none yet
+    const TextureObject* tinted = nullptr;
+};
+
+void drawTriangleUnclipped(RenderContext& c, TriangleRecord& r, BucketWalk& walk) {
+    if (c.boundTexture != walk.tinted) {
+        tintTexturePalette(c.boundTexture, c.tintColour, c.tintAmount);
+        walk.tinted = c.boundTexture;
+    }
     if (r.cullMode == 1) {
         const TransformedVertex& v0 = *r.vertex[0];
         const TransformedVertex& v1 = *r.vertex[1];
@@ -159,43 +191,31 @@ void drawTriangleUnclipped(RenderContext& c, TriangleRecord& r) {
     }
 }
 
-void drawBucketedTriangle(RenderContext& c, TriangleRecord& r, ScreenSize screen) {
-    c.boundTexture = &textureSlot(c, r.textureName);
+void drawBucketedTriangle(RenderContext& c, TriangleRecord& r, BucketWalk& walk) {
+    if (r.textureName != walk.boundName) {
+        c.boundTexture = &textureSlot(c, r.textureName);
+        walk.boundName = r.textureName;
+    }
     const uint32_t slot = triangleRoutineIndex(r.rasterState);
     c.stages->currentTriangleRoutine = slot < kTriangleRoutineCount ? c.stages->triangleRoutines[slot] : nullptr;
     if (r.clipFlags == 0) {
-        drawTriangleUnclipped(c, r);
+        drawTriangleUnclipped(c, r, walk);
         return;
     }
     for (TransformedVertex* v : r.vertex) {
         v->depth = 0;
-        projectToScreen(c, *v, screen);
+        projectToScreen(c, *v, walk.screen);
     }
     clipAndDrawTriangle(c, r);
 }
 
-void drawChain(RenderContext& c, TriangleRecord* r, ScreenSize screen) {
-    for (; r != nullptr; r = r->nextInBucket) {
-        drawBucketedTriangle(c, *r, screen);
-    }
-}
-
-void drawNearToFar(RenderContext& c, const DepthBucketList& list, ScreenSize screen) {
-    if (list.lowestKey == kNoLowestKey) {
-        return;
-    }
-    for (uint32_t key = list.lowestKey; key <= list.highestKey; ++key) {
-        drawChain(c, list.heads[key], screen);
-    }
-}
-
-void drawFarToNear(RenderContext& c, const DepthBucketList& list, ScreenSize screen) {
-    if (list.lowestKey == kNoLowestKey) {
-        return;
-    }
-    for (uint32_t key = list.highestKey + 1; key-- > list.lowestKey;) {
-        drawChain(c, list.heads[key], screen);
-    }
+template <bool NearFirst>
+void drawBuckets(RenderContext& c, const DepthBucketList& list, BucketWalk& walk) {
+    forEachUsedKey<NearFirst>(list, [&](uint32_t key) {
+        for (TriangleRecord* r = list.heads[key]; r != nullptr; r = r->nextInBucket) {
+            drawBucketedTriangle(c, *r, walk);
+        }
+    });
 }
 
 // One triangle of a draw call, from its three indices to a filed record.
@@ -299,13 +319,13 @@ void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indi
 }
 
 void flushDepthBuckets(RenderContext& c) {
-    const ScreenSize screen = gameScreenSize(c);
+    BucketWalk walk{gameScreenSize(c)};
     if (c.depthBufferConfigured && c.depthTestEnabled) {
         // Near first, so the depth test turns hidden pixels away early.
-        drawNearToFar(c, c.stages->opaqueBuckets, screen);
-        drawFarToNear(c, c.stages->blendedBuckets, screen);
+        drawBuckets<true>(c, c.stages->opaqueBuckets, walk);
+        drawBuckets<false>(c, c.stages->blendedBuckets, walk);
     } else {
-        drawFarToNear(c, c.stages->opaqueBuckets, screen);
+        drawBuckets<false>(c, c.stages->opaqueBuckets, walk);
     }
 }
 
