@@ -22,6 +22,11 @@ void makeFrame() {
     }
 }
 
+// Each benchmark runs nine times; the closing comparison takes the fastest.
+void repeated(benchmark::internal::Benchmark* b) {
+    bench::minimumOfRepetitions(b->MinTime(0.05));
+}
+
 // Bytes a frame writes: a window frame (800 by 480 RGB565) or a game screen.
 constexpr int64_t kWindowFrameBytes = int64_t{4} * core::kFramePixels * 2;
 constexpr int64_t kScreenBytes = int64_t{core::kFramePixels} * 2;
@@ -42,7 +47,7 @@ void BM_TurnAndDouble(benchmark::State& state) {
     }
     countFrame(state);
 }
-BENCHMARK(BM_TurnAndDouble)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnAndDouble)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // Display on its side, landscape layout: double alone into 800 by 480.
 void BM_DoubleOnly(benchmark::State& state) {
@@ -54,7 +59,7 @@ void BM_DoubleOnly(benchmark::State& state) {
     }
     countFrame(state);
 }
-BENCHMARK(BM_DoubleOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoubleOnly)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 void BM_TurnOnly(benchmark::State& state) {
     makeFrame();
@@ -64,7 +69,22 @@ void BM_TurnOnly(benchmark::State& state) {
     }
     countFrame(state, kScreenBytes);
 }
-BENCHMARK(BM_TurnOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnOnly)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
+void BM_TurnBackOnly(benchmark::State& state) {
+    makeFrame();
+    core::Display& d = core::display();
+    d.gameWidth = 240;
+    d.gameHeight = 400;
+    for (auto _ : state) {
+        core::rotateFrame270();
+        benchmark::ClobberMemory();
+    }
+    d.gameWidth = core::kLandscapeWidth;
+    d.gameHeight = core::kLandscapeHeight;
+    countFrame(state, kScreenBytes);
+}
+BENCHMARK(BM_TurnBackOnly)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // Display on its side, portrait layout: turn back, then double into 800 by 480.
 void BM_PortraitTurnAndDouble(benchmark::State& state) {
@@ -81,7 +101,7 @@ void BM_PortraitTurnAndDouble(benchmark::State& state) {
     d.gameHeight = core::kLandscapeHeight;
     countFrame(state);
 }
-BENCHMARK(BM_PortraitTurnAndDouble)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortraitTurnAndDouble)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // The anchor: memcpy of one window frame (800 by 480 RGB565, 768,000 bytes)
 // between two buffers of that size.
@@ -98,7 +118,7 @@ void BM_CopyWindowFrame(benchmark::State& state) {
     }
     countFrame(state);
 }
-BENCHMARK(BM_CopyWindowFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyWindowFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 }  // namespace
 
@@ -108,7 +128,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&times);
     double copy = 0;
     if (times.find("BM_CopyWindowFrame", copy)) {
-        std::printf("\nper frame, against a memcpy of the window frame's bytes (%.1f us):\n", copy);
+        std::printf("\nper frame (the fastest of nine runs), against a memcpy of the window frame's bytes (%.1f us):\n",
+                    copy);
         for (const char* name : {"BM_TurnAndDouble", "BM_DoubleOnly", "BM_PortraitTurnAndDouble"}) {
             double us = 0;
             if (times.find(name, us)) {
