@@ -131,6 +131,11 @@ size_t drawnPixels(const uint16_t* pixels, uint16_t background) {
     return n;
 }
 
+// Each benchmark runs nine times; the closing comparison takes the fastest.
+void repeated(benchmark::internal::Benchmark* b) {
+    bench::minimumOfRepetitions(b->MinTime(0.1));
+}
+
 // Our renderer: the client arrays in Q15.
 struct OurArrays {
     std::vector<int32_t> positions, texCoords;
@@ -211,7 +216,7 @@ void BM_OurRendererFrame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(scene().triangles());
     state.counters["pixelsDrawn"] = static_cast<double>(drawnPixels(ours.pixels(), 0xFFFF));
 }
-BENCHMARK(BM_OurRendererFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OurRendererFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // Mesa: the same meshes in buffer objects, projected by a frustum of the
 // same focal length and limits, nearest filtering, depth-tested.
@@ -288,7 +293,7 @@ void BM_MesaFrame(benchmark::State& state) {
     state.counters["pixelsDrawn"] = static_cast<double>(drawnPixels(pixels.data(), 0xFFFF));
     OSMesaDestroyContext(context);
 }
-BENCHMARK(BM_MesaFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MesaFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // The options of this program beside Google Benchmark's.
 struct Options {
@@ -373,7 +378,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::RunTimes times;
     if (options.mesaOnly) {
-        benchmark::RunSpecifiedBenchmarks(&times, "^BM_MesaFrame$");
+        benchmark::RunSpecifiedBenchmarks(&times, "^BM_MesaFrame");
         double mesa = 0;
         if (times.find("BM_MesaFrame", mesa)) {
             std::printf("mesa frame us %f\n", mesa);
@@ -389,7 +394,7 @@ int main(int argc, char** argv) {
     double ours = 0;
     double mesa = 0;
     if (times.find("BM_OurRendererFrame", ours)) {
-        std::printf("\nper frame: ours %.1f us\n", ours);
+        std::printf("\nper frame (the fastest of nine runs): ours %.1f us\n", ours);
         if (times.find("BM_MesaFrame", mesa)) {
             std::printf("  Mesa, all threads: %.1f us; Mesa / ours = %.2f\n", mesa, mesa / ours);
         }
