@@ -286,6 +286,7 @@ bool createScreenBuffers() {
         d.turnedFrame.assign(kFramePixels, 0);
         d.uprightFrame.assign(kWindowPixels, 0);
         d.landscapeFrame.assign(kWindowPixels, 0);
+        d.presentedFrame.reserve(kFramePixels);  // so that presenting allocates nothing
     }
     content::BlitState& blit = content::blitState();
     blit.target = d.backBuffer.data();
@@ -305,6 +306,7 @@ bool createScreenBuffers() {
 
 void releaseScreenBuffers() {
     Display& d = display();
+    d.presentedFrame = {};
     d.backBuffer = {};
     d.turnedFrame = {};
     d.uprightFrame = {};
@@ -407,6 +409,14 @@ void presentFrame() {
         return;
     }
     const bool portrait = d.portraitLayout();
+    if (!d.presentedFrame.empty() && d.presentedOrientation == orientation && d.presentedPortrait == portrait &&
+        d.presentedFrame == d.backBuffer) {
+        platform::keepLastFrame();
+        return;
+    }
+    d.presentedFrame = d.backBuffer;
+    d.presentedOrientation = orientation;
+    d.presentedPortrait = portrait;
     if (orientation == kDisplayUpright) {
         // Window 480 by 800: the landscape frame is turned first; the
         // portrait frame already stands upright.

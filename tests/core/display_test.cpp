@@ -280,6 +280,35 @@ TEST_F(DisplayTest, AHalfTurnOrAnUnknownValuePresentsNothing) {
     EXPECT_EQ(shown, first);
 }
 
+TEST_F(DisplayTest, AFrameTheWindowAlreadyShowsIsNotDoubledAgain) {
+    std::fill(back().begin(), back().end(), 0x1234);
+    core::display().displayOrientation = 1;
+    core::presentFrame();
+    ASSERT_EQ(platform::headless::newPictures(), 1u);
+    const std::vector<uint16_t> first = shown;
+    // The same pixels, orientation and layout: the window keeps its picture.
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::presentedFrames(), 2u);
+    EXPECT_EQ(platform::headless::newPictures(), 1u);
+    EXPECT_EQ(shown, first);
+    // One pixel, the orientation or the layout changed: a new picture.
+    back()[12345] = 0x4321;
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::newPictures(), 2u);
+    core::display().displayOrientation = 4;
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::newPictures(), 3u);
+    core::display().gameWidth = 240;
+    core::display().gameHeight = 400;
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::newPictures(), 4u);
+    core::display().gameWidth = 400;
+    core::display().gameHeight = 240;
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::newPictures(), 5u);
+    EXPECT_EQ(platform::headless::presentedFrames(), 6u);
+}
+
 class OrientationTest : public testing_support::AppFixture {
 protected:
     void SetUp() override {
