@@ -20,25 +20,53 @@ constexpr int32_t kPositionBytes = 12;
 constexpr int32_t kTexCoordBytes = 8;
 constexpr uint32_t kHighestKey = kBucketCount - 1;
 
-// What one draw call keeps fixed for all its triangles.
+// What one draw call keeps fixed for all its triangles, read out of the
+// context once: copies, so that writing the vertices and records cannot
+// make the compiler read any of it again.
 struct DrawCall {
-    const math::Q15* m;  // the modelview top
+    std::array<math::Q15, 16> m;  // the modelview top
     RasterState state;
     ScreenSize screen;
+    TransformedVertex* cache;  // the cache entry of index 0
+    uint16_t stamp;
+    const uint8_t* positions;
+    ptrdiff_t positionStride;  // bytes from one position to the next
+    const uint8_t* texCoords;  // null: an untextured caller left no array
+    ptrdiff_t texCoordStride;
+    uint8_t cullMode;
+    int32_t nearDepth, farDepth;
+    math::Q15 xPlaneNormalX, xPlaneNormalZ, yPlaneNormalY, yPlaneNormalZ;
+
+    DrawCall(const RenderContext& c)
+        : state(computeRasterState(c)),
+          screen(gameScreenSize(c)),
+          cache(c.stages->vertexCache + c.stages->vertexBase),
+          stamp(c.stages->drawStamp),
+          positions(reinterpret_cast<const uint8_t*>(c.vertexPointer)),
+          positionStride(kPositionBytes + c.vertexStride),
+          texCoords(reinterpret_cast<const uint8_t*>(c.texCoordPointer)),
+          texCoordStride(kTexCoordBytes + c.texCoordStride),
+          cullMode(c.cullEnabled ? 1 : 0),
+          nearDepth(c.nearDepth),
+          farDepth(c.farDepth),
+          xPlaneNormalX(c.xPlaneNormalX),
+          xPlaneNormalZ(c.xPlaneNormalZ),
+          yPlaneNormalY(c.yPlaneNormalY),
+          yPlaneNormalZ(c.yPlaneNormalZ) {
+        std::copy_n(c.modelviewTop, 16, m.begin());
+    }
 };
 
-void readPosition(const RenderContext& c, uint32_t i, int32_t p[3]) {
-    const auto* base = reinterpret_cast<const uint8_t*>(c.vertexPointer);
-    std::memcpy(p, base + static_cast<ptrdiff_t>(i) * (kPositionBytes + c.vertexStride), 3 * sizeof(int32_t));
+void readPosition(const DrawCall& call, uint32_t i, int32_t p[3]) {
+    std::memcpy(p, call.positions + static_cast<ptrdiff_t>(i) * call.positionStride, 3 * sizeof(int32_t));
 }
 
-void readTexCoord(const RenderContext& c, uint32_t i, std::array<int32_t, 2>& uv) {
-    if (c.texCoordPointer == nullptr) {
+void readTexCoord(const DrawCall& call, uint32_t i, std::array<int32_t, 2>& uv) {
+    if (call.texCoords == nullptr) {
         uv = {0, 0};  // bounded: an untextured caller may leave no array
         return;
     }
-    const auto* base = reinterpret_cast<const uint8_t*>(c.texCoordPointer);
-    std::memcpy(uv.data(), base + static_cast<ptrdiff_t>(i) * (kTexCoordBytes + c.texCoordStride), sizeof(uv));
+    std::memcpy(uv.data(), call.texCoords + static_cast<ptrdiff_t>(i) * call.texCoordStride, sizeof(uv));
 }
 
 // Sum of three Q15 products and a translation, wrapping in 32 bits.
@@ -49,24 +77,24 @@ int32_t transformRow(const math::Q15* m, int32_t row, const int32_t p[3]) {
 }
 
 // The depth and its near/far bits, the only part every vertex needs.
-void transformVertexZ(const RenderContext& c, const DrawCall& call, uint32_t i, TransformedVertex& v) {
+void transformVertexZ(const DrawCall& call, uint32_t i, TransformedVertex& v) {
     int32_t p[3];
-    readPosition(c, i, p);
-    v.eyeZ = transformRow(call.m, 2, p) >> 10;
+    readPosition(call, i, p);
+    v.eyeZ = transformRow(call.m.data(), 2, p) >> 10;
     const int32_t depth = math::wrapNeg(v.eyeZ);
-    v.outcode = depth >= c.farDepth ? kOutFar : depth < c.nearDepth ? kOutNear : 0;
+    v.outcode = depth >= call.farDepth ? kOutFar : depth < call.nearDepth ? kOutNear : 0;
 }
 
-void transformVertexXY(const RenderContext& c, const DrawCall& call, uint32_t i, TransformedVertex& v) {
+void transformVertexXY(const DrawCall& call, uint32_t i, TransformedVertex& v) {
     int32_t p[3];
-    readPosition(c, i, p);
-    v.eyeX = transformRow(call.m, 0, p) >> 10;
-    v.eyeY = transformRow(call.m, 1, p) >> 10;
+    readPosition(call, i, p);
+    v.eyeX = transformRow(call.m.data(), 0, p) >> 10;
+    v.eyeY = transformRow(call.m.data(), 1, p) >> 10;
     v.depth = 0;
-    const int32_t a = mulQ15(c.yPlaneNormalY, v.eyeY);
-    const int32_t b = mulQ15(c.yPlaneNormalZ, v.eyeZ);
-    const int32_t cx = mulQ15(c.xPlaneNormalX, v.eyeX);
-    const int32_t d = mulQ15(c.xPlaneNormalZ, v.eyeZ);
+    const int32_t a = mulQ15(call.yPlaneNormalY, v.eyeY);
+    const int32_t b = mulQ15(call.yPlaneNormalZ, v.eyeZ);
+    const int32_t cx = mulQ15(call.xPlaneNormalX, v.eyeX);
+    const int32_t d = mulQ15(call.xPlaneNormalZ, v.eyeZ);
     uint8_t out = v.outcode;
     out |= wrapAdd(b, a) >= 0 ? kOutBottom : 0;
     out |= wrapSub(b, a) >= 0 ? kOutTop : 0;
@@ -222,11 +250,11 @@ void drawBuckets(RenderContext& c, const DepthBucketList& list, BucketWalk& walk
 void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx) {
     TransformedVertex* v[3];
     for (int32_t k = 0; k < 3; ++k) {
-        v[k] = &c.stages->vertexCache[c.stages->vertexBase + idx[k]];
-        if (v[k]->drawStamp != c.stages->drawStamp) {
-            v[k]->drawStamp = c.stages->drawStamp;
+        v[k] = call.cache + idx[k];
+        if (v[k]->drawStamp != call.stamp) {
+            v[k]->drawStamp = call.stamp;
             v[k]->xyDone = 0;
-            transformVertexZ(c, call, idx[k], *v[k]);
+            transformVertexZ(call, idx[k], *v[k]);
         }
     }
     if ((v[0]->outcode & v[1]->outcode & v[2]->outcode) != 0) {
@@ -235,7 +263,7 @@ void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx)
     for (int32_t k = 0; k < 3; ++k) {
         if (!v[k]->xyDone) {
             v[k]->xyDone = 1;
-            transformVertexXY(c, call, idx[k], *v[k]);
+            transformVertexXY(call, idx[k], *v[k]);
         }
     }
     const uint8_t any = v[0]->outcode | v[1]->outcode | v[2]->outcode;
@@ -255,10 +283,10 @@ void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx)
         }
         r.rasterState = call.state;
         bucketTriangle(c, r);
-        r.cullMode = c.cullEnabled ? 1 : 0;
+        r.cullMode = call.cullMode;
     }
     for (int32_t k = 0; k < 3; ++k) {
-        readTexCoord(c, idx[k], r.uv[k]);
+        readTexCoord(call, idx[k], r.uv[k]);
     }
 }
 
@@ -312,7 +340,7 @@ void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indi
         resetDepthBuckets(c);
     }
     c.stages->highestIndex = std::max(c.stages->highestIndex, highest);
-    const DrawCall call{c.modelviewTop, computeRasterState(c), gameScreenSize(c)};
+    const DrawCall call(c);
     for (uint32_t i = 0; i < count; i += 3) {
         submitTriangle(c, call, indices + i);
     }
