@@ -128,8 +128,11 @@ protected:
         const auto word = [this] { return static_cast<int32_t>(random()); };
         s.uLeft = word();
         s.vLeft = word();
-        s.uRight = between(0, 1) == 0 ? word() : s.uLeft + between(-200000, 200000);
-        s.vRight = between(0, 1) == 0 ? word() : s.vLeft + between(-200000, 200000);
+        const auto near = [this](int32_t w) {
+            return static_cast<int32_t>(static_cast<uint32_t>(w) + static_cast<uint32_t>(between(-200000, 200000)));
+        };
+        s.uRight = between(0, 1) == 0 ? word() : near(s.uLeft);
+        s.vRight = between(0, 1) == 0 ? word() : near(s.vLeft);
         if (mapping == 2 && between(0, 1) == 0) {
             // u and v times z, as the set-up hands them.
             s.uLeft = static_cast<int32_t>((static_cast<int64_t>(between(0, 1 << 20)) * s.zLeft) >> 15);
