@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "content/blit_state.h"
 #include "core/game_app.h"
 #include "core/render_setup.h"
@@ -23,7 +27,7 @@ constexpr int32_t kTile = 80;
 // Turns a srcWidth by srcHeight frame a quarter turn into an srcHeight by
 // srcWidth one, clockwise or anticlockwise.
 template <int32_t srcWidth, int32_t srcHeight, bool clockwise>
-void turnQuarter(uint16_t* __restrict dst, const uint16_t* __restrict src) {
+void turnQuarterPlain(uint16_t* __restrict dst, const uint16_t* __restrict src) {
     static_assert(srcWidth % kTile == 0 && srcHeight % kTile == 0);
     for (int32_t tileY = 0; tileY < srcHeight; tileY += kTile) {
         for (int32_t tileX = 0; tileX < srcWidth; tileX += kTile) {
@@ -47,11 +51,69 @@ void turnQuarter(uint16_t* __restrict dst, const uint16_t* __restrict src) {
     }
 }
 
+#if defined(__SSE2__)
+
+// Eight rows of eight pixels turned into the eight columns they make.
+[[gnu::always_inline]] inline void transpose8x8(__m128i r[8]) {
+    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+    const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+    const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+    const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+    r[0] = _mm_unpacklo_epi64(u0, u4);
+    r[1] = _mm_unpackhi_epi64(u0, u4);
+    r[2] = _mm_unpacklo_epi64(u1, u5);
+    r[3] = _mm_unpackhi_epi64(u1, u5);
+    r[4] = _mm_unpacklo_epi64(u2, u6);
+    r[5] = _mm_unpackhi_epi64(u2, u6);
+    r[6] = _mm_unpacklo_epi64(u3, u7);
+    r[7] = _mm_unpackhi_epi64(u3, u7);
+}
+
+// Eight by eight blocks: eight source rows read (clockwise from the bottom
+// up), turned into columns, each column written as eight pixels of its
+// destination row. Eight destination rows are written from left to right
+// before the next eight.
+template <int32_t srcWidth, int32_t srcHeight, bool clockwise>
+void turnQuarter(uint16_t* __restrict dst, const uint16_t* __restrict src) {
+    static_assert(srcWidth % 8 == 0 && srcHeight % 8 == 0);
+    for (int32_t x = 0; x < srcWidth; x += 8) {
+        for (int32_t column = 0; column < srcHeight; column += 8) {
+            // The source rows that make destination columns column to column + 7.
+            const int32_t y = clockwise ? srcHeight - 8 - column : column;
+            __m128i block[8];
+            for (int32_t i = 0; i < 8; ++i) {
+                const int32_t row = clockwise ? y + 7 - i : y + i;
+                block[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + row * srcWidth + x));
+            }
+            transpose8x8(block);
+            for (int32_t j = 0; j < 8; ++j) {
+                // Source column x + j becomes row x + j (clockwise) or row
+                // srcWidth - 1 - x - j.
+                const int32_t row = clockwise ? x + j : srcWidth - 1 - x - j;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + row * srcHeight + column), block[j]);
+            }
+        }
+    }
+}
+
+#else
+
+template <int32_t srcWidth, int32_t srcHeight, bool clockwise>
+void turnQuarter(uint16_t* __restrict dst, const uint16_t* __restrict src) {
+    turnQuarterPlain<srcWidth, srcHeight, clockwise>(dst, src);
+}
+
+#endif
+
 // Doubles `pairs` pairs of source pixels of rows r0 and r1 (r1 follows r0)
 // into destination rows d0 and d1, two source pixels per step. The right
 // neighbour of a row's last pixel is the pixel that follows it in memory.
-void doubleRowPairs(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint16_t* __restrict r0,
-                    const uint16_t* __restrict r1, int32_t pairs) {
+void doubleRowPairsPlain(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint16_t* __restrict r0,
+                         const uint16_t* __restrict r1, int32_t pairs) {
     for (int32_t i = 0; i < pairs; ++i) {
         const uint32_t a = r0[2 * i];
         const uint32_t b = r0[2 * i + 1];
@@ -69,6 +131,135 @@ void doubleRowPairs(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint
         d1[4 * i + 3] = static_cast<uint16_t>(avg4565(b, bRight, d, dRight));
     }
 }
+
+#if defined(__SSE2__)
+
+// The averages of avg565 and avg4565 on eight pixels at once. Their sums
+// can pass 16 bits, so each halving is the floor of the mean of two lanes,
+// (x & y) + ((x ^ y) >> 1), which never leaves one: the quarter of four
+// terms is the mean of the two pairs' means, with one more when both pairs
+// dropped a half.
+__m128i meanFloor(__m128i x, __m128i y) {
+    return _mm_add_epi16(_mm_and_si128(x, y), _mm_srli_epi16(_mm_xor_si128(x, y), 1));
+}
+
+__m128i avg565x8(__m128i p, __m128i q) {
+    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xF7DF));
+    const __m128i low = _mm_and_si128(_mm_or_si128(p, q), _mm_set1_epi16(0x0821));
+    return _mm_or_si128(low, meanFloor(_mm_and_si128(p, high), _mm_and_si128(q, high)));
+}
+
+__m128i avg4565x8(__m128i p, __m128i q, __m128i r, __m128i s) {
+    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xE79F));
+    const __m128i pm = _mm_and_si128(p, high), qm = _mm_and_si128(q, high);
+    const __m128i rm = _mm_and_si128(r, high), sm = _mm_and_si128(s, high);
+    const __m128i halvesDropped =
+        _mm_and_si128(_mm_and_si128(_mm_xor_si128(pm, qm), _mm_xor_si128(rm, sm)), _mm_set1_epi16(1));
+    const __m128i quarter = meanFloor(meanFloor(pm, qm), _mm_add_epi16(meanFloor(rm, sm), halvesDropped));
+    const __m128i low = _mm_and_si128(_mm_or_si128(_mm_or_si128(p, q), _mm_or_si128(r, s)), _mm_set1_epi16(0x1863));
+    return _mm_or_si128(low, quarter);
+}
+
+__m128i load8(const uint16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+void store8(uint16_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Eight source pixels a step (each read beside its right neighbour, one
+// pixel on), the pairs left over as the plain form does them.
+void doubleRowPairsSse2(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint16_t* __restrict r0,
+                        const uint16_t* __restrict r1, int32_t pairs) {
+    int32_t i = 0;
+    for (; i + 4 <= pairs; i += 4) {
+        const __m128i a = load8(r0 + 2 * i), aRight = load8(r0 + 2 * i + 1);
+        const __m128i c = load8(r1 + 2 * i), cRight = load8(r1 + 2 * i + 1);
+        const __m128i across = avg565x8(a, aRight);
+        const __m128i down = avg565x8(a, c);
+        const __m128i both = avg4565x8(a, aRight, c, cRight);
+        store8(d0 + 4 * i, _mm_unpacklo_epi16(a, across));
+        store8(d0 + 4 * i + 8, _mm_unpackhi_epi16(a, across));
+        store8(d1 + 4 * i, _mm_unpacklo_epi16(down, both));
+        store8(d1 + 4 * i + 8, _mm_unpackhi_epi16(down, both));
+    }
+    doubleRowPairsPlain(d0 + 4 * i, d1 + 4 * i, r0 + 2 * i, r1 + 2 * i, pairs - i);
+}
+
+// The same with AVX2, sixteen source pixels a step, on processors that have
+// it; what is left over goes to the SSE2 form.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i meanFloor16(__m256i x, __m256i y) {
+    return _mm256_add_epi16(_mm256_and_si256(x, y), _mm256_srli_epi16(_mm256_xor_si256(x, y), 1));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i avg565x16(__m256i p, __m256i q) {
+    const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(0xF7DF));
+    const __m256i low = _mm256_and_si256(_mm256_or_si256(p, q), _mm256_set1_epi16(0x0821));
+    return _mm256_or_si256(low, meanFloor16(_mm256_and_si256(p, high), _mm256_and_si256(q, high)));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i avg4565x16(__m256i p, __m256i q, __m256i r, __m256i s) {
+    const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(0xE79F));
+    const __m256i pm = _mm256_and_si256(p, high), qm = _mm256_and_si256(q, high);
+    const __m256i rm = _mm256_and_si256(r, high), sm = _mm256_and_si256(s, high);
+    const __m256i halvesDropped =
+        _mm256_and_si256(_mm256_and_si256(_mm256_xor_si256(pm, qm), _mm256_xor_si256(rm, sm)), _mm256_set1_epi16(1));
+    const __m256i quarter = meanFloor16(meanFloor16(pm, qm), _mm256_add_epi16(meanFloor16(rm, sm), halvesDropped));
+    const __m256i low =
+        _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(p, q), _mm256_or_si256(r, s)), _mm256_set1_epi16(0x1863));
+    return _mm256_or_si256(low, quarter);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i load16(const uint16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Two runs of sixteen interleaved (x0 y0 x1 y1 ...) into 32 pixels. The
+// 256-bit interleaves work on each 128-bit half, so the halves are put back
+// in order after.
+[[gnu::target("avx2"), gnu::always_inline]] inline void storeInterleaved(uint16_t* p, __m256i x, __m256i y) {
+    const __m256i low = _mm256_unpacklo_epi16(x, y);
+    const __m256i high = _mm256_unpackhi_epi16(x, y);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_permute2x128_si256(low, high, 0x31));
+}
+
+[[gnu::target("avx2")]] void doubleRowPairsAvx2(uint16_t* __restrict d0, uint16_t* __restrict d1,
+                                                const uint16_t* __restrict r0, const uint16_t* __restrict r1,
+                                                int32_t pairs) {
+    int32_t i = 0;
+    for (; i + 8 <= pairs; i += 8) {
+        const __m256i a = load16(r0 + 2 * i), aRight = load16(r0 + 2 * i + 1);
+        const __m256i c = load16(r1 + 2 * i), cRight = load16(r1 + 2 * i + 1);
+        storeInterleaved(d0 + 4 * i, a, avg565x16(a, aRight));
+        storeInterleaved(d1 + 4 * i, avg565x16(a, c), avg4565x16(a, aRight, c, cRight));
+    }
+    doubleRowPairsSse2(d0 + 4 * i, d1 + 4 * i, r0 + 2 * i, r1 + 2 * i, pairs - i);
+}
+
+using RowPairDoubler = void (*)(uint16_t* __restrict, uint16_t* __restrict, const uint16_t* __restrict,
+                                const uint16_t* __restrict, int32_t);
+
+// The widest form the processor runs, chosen once.
+RowPairDoubler rowPairDoubler() {
+    static const RowPairDoubler chosen = __builtin_cpu_supports("avx2") ? doubleRowPairsAvx2 : doubleRowPairsSse2;
+    return chosen;
+}
+
+void doubleRowPairs(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint16_t* __restrict r0,
+                    const uint16_t* __restrict r1, int32_t pairs) {
+    rowPairDoubler()(d0, d1, r0, r1, pairs);
+}
+
+#else
+
+void doubleRowPairs(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint16_t* __restrict r0,
+                    const uint16_t* __restrict r1, int32_t pairs) {
+    doubleRowPairsPlain(d0, d1, r0, r1, pairs);
+}
+
+#endif
 
 void clearFrame(std::vector<uint16_t>& frame) {
     std::fill(frame.begin(), frame.end(), uint16_t{0});
@@ -95,6 +286,7 @@ bool createScreenBuffers() {
         d.turnedFrame.assign(kFramePixels, 0);
         d.uprightFrame.assign(kWindowPixels, 0);
         d.landscapeFrame.assign(kWindowPixels, 0);
+        d.presentedFrame.reserve(kFramePixels);  // so that presenting allocates nothing
     }
     content::BlitState& blit = content::blitState();
     blit.target = d.backBuffer.data();
@@ -114,6 +306,7 @@ bool createScreenBuffers() {
 
 void releaseScreenBuffers() {
     Display& d = display();
+    d.presentedFrame = {};
     d.backBuffer = {};
     d.turnedFrame = {};
     d.uprightFrame = {};
@@ -216,6 +409,14 @@ void presentFrame() {
         return;
     }
     const bool portrait = d.portraitLayout();
+    if (!d.presentedFrame.empty() && d.presentedOrientation == orientation && d.presentedPortrait == portrait &&
+        d.presentedFrame == d.backBuffer) {
+        platform::keepLastFrame();
+        return;
+    }
+    d.presentedFrame = d.backBuffer;
+    d.presentedOrientation = orientation;
+    d.presentedPortrait = portrait;
     if (orientation == kDisplayUpright) {
         // Window 480 by 800: the landscape frame is turned first; the
         // portrait frame already stands upright.

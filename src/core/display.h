@@ -37,6 +37,13 @@ struct Display {
     std::vector<uint16_t> uprightFrame;    // 480 by 800: the window frame of an upright display
     std::vector<uint16_t> landscapeFrame;  // 800 by 480: the window frame of a display on its side
 
+    // The back buffer as presentFrame last handed it to the window, and the
+    // orientation and layout it was shown in; empty before the first. A
+    // frame that matches all three is what the window already shows.
+    std::vector<uint16_t> presentedFrame;
+    uint32_t presentedOrientation = 0;
+    bool presentedPortrait = false;
+
     bool portraitLayout() const { return gameWidth < gameHeight; }
 };
 
@@ -56,6 +63,9 @@ void bindScreenCanvas(GameApp& app);
 
 // Brings the back buffer to the window by the display orientation: turned
 // and doubled, or doubled alone; nothing for a half turn or an unknown value.
+// A frame the window already shows (the same pixels, orientation and
+// layout as the last one presented) is not turned and doubled again: the
+// window keeps its picture for that tick.
 void presentFrame();
 
 // Landscape back buffer (400 by 240) to the turned frame (240 by 400), a

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
 #include <thread>
 
+#include "platform/internal/pixel_formats.h"
 #include "platform/internal/posix_support.h"
 #include "platform/platform.h"
 
@@ -28,8 +30,12 @@ constexpr auto kFrameInterval = std::chrono::microseconds(1000000 / 15);
 
 struct SdlState {
     SDL_Window* window = nullptr;
+    // Frames reach the window through the renderer where its drawing is done
+    // by a GPU; otherwise (renderer null) the 16-bit frame is converted once
+    // into the window's own surface.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    bool windowSurface = false;
     int textureWidth = 0;
     int textureHeight = 0;
     int width = 0;
@@ -147,6 +153,63 @@ void setDisplayRotation(uint32_t rotation) {
     }
 }
 
+namespace {
+
+// True when the renderer's drawing is done by a GPU. An OpenGL renderer on
+// Mesa's software rasterisers (llvmpipe, softpipe, swrast: a display with
+// no GPU, such as Xvfb) draws on the processor, with threads of its own,
+// far more than the frame's conversion into the window's surface costs.
+bool drawsOnAGpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0) {
+        return false;
+    }
+    const std::string name = info.name != nullptr ? info.name : "";
+    if (name.rfind("opengl", 0) != 0) {
+        return true;  // no way to ask further: trust the renderer's word
+    }
+    // The renderer's GL context is current once it is made.
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    const std::string gl = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (gl.find(software) != std::string::npos) {
+            return false;
+        }
+    }
+    return !gl.empty();
+}
+
+// The renderer where a GPU draws for it; otherwise the window's surface.
+bool chooseHandOver(SdlState& s, int width, int height) {
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+    if (s.renderer != nullptr && drawsOnAGpu(s.renderer)) {
+        // Mouse positions arrive in window pixels even if a desktop scales it.
+        SDL_RenderSetLogicalSize(s.renderer, width, height);
+        return true;
+    }
+    if (s.renderer != nullptr) {
+        SDL_DestroyRenderer(s.renderer);
+        s.renderer = nullptr;
+    }
+    // Left to itself SDL would put the window's surface on a texture of a
+    // renderer again: the same software GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    s.windowSurface = SDL_GetWindowSurface(s.window) != nullptr;
+    if (s.windowSurface) {
+        return true;
+    }
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (s.renderer != nullptr) {
+        SDL_RenderSetLogicalSize(s.renderer, width, height);
+    }
+    return s.renderer != nullptr;
+}
+
+}  // namespace
+
 bool createWindow(const char* title, int width, int height) {
     SdlState& s = state();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -154,20 +217,12 @@ bool createWindow(const char* title, int width, int height) {
         return false;
     }
     s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
-    if (s.window != nullptr) {
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
-        if (s.renderer == nullptr) {
-            s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-        }
-    }
-    if (s.window == nullptr || s.renderer == nullptr) {
+    if (s.window == nullptr || !chooseHandOver(s, width, height)) {
         std::fprintf(stderr, "Ostravel: cannot open the window (%s)\n", SDL_GetError());
         destroyWindow();
         s.queue.clear();
         return false;
     }
-    // Mouse positions arrive in window pixels even if a desktop scales it.
-    SDL_RenderSetLogicalSize(s.renderer, width, height);
     s.width = width;
     s.height = height;
     queue(MessageType::Create);
@@ -188,6 +243,7 @@ void destroyWindow() {
     SDL_DestroyWindow(s.window);
     s.texture = nullptr;
     s.renderer = nullptr;
+    s.windowSurface = false;
     s.window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     queue(MessageType::Destroy);
@@ -202,26 +258,76 @@ void showWindow() {
 
 namespace {
 
-// Shows the texture (the last frame) at the handset's pace.
+// Shows the last frame at the handset's pace: the texture through the
+// renderer, or the window's surface as it stands.
 void showAtPace() {
     SdlState& s = state();
-    SDL_RenderClear(s.renderer);
-    if (s.texture != nullptr) {
-        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    if (s.renderer != nullptr) {
+        SDL_RenderClear(s.renderer);
+        if (s.texture != nullptr) {
+            SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+        }
     }
     const auto due = s.lastPresent + kFrameInterval;
     const auto now = SteadyClock::now();
     if (now < due) {
         std::this_thread::sleep_until(due);
     }
-    SDL_RenderPresent(s.renderer);
+    if (s.renderer != nullptr) {
+        SDL_RenderPresent(s.renderer);
+    } else {
+        SDL_UpdateWindowSurface(s.window);
+    }
     s.lastPresent = std::max(due, now);
+}
+
+// The frame converted into the window's surface; a frame of another size
+// than the window (a turn of the display that the window has not followed)
+// is stretched over it, as the renderer stretches its texture.
+void copyToWindowSurface(const uint16_t* pixels, int width, int height) {
+    SDL_Surface* surface = SDL_GetWindowSurface(state().window);
+    if (surface == nullptr) {
+        return;
+    }
+    if (width != surface->w || height != surface->h) {
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(pixels), width, height, 16,
+                                                                width * 2, SDL_PIXELFORMAT_RGB565);
+        if (frame != nullptr) {
+            SDL_BlitScaled(frame, nullptr, surface, nullptr);
+            SDL_FreeSurface(frame);
+        }
+        return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return;
+    }
+    const uint32_t format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        // The usual window of 24 or 32 bits: the same words as SDL's
+        // conversion, a few times faster.
+        for (int y = 0; y < height; ++y) {
+            expand565To8888(pixels + y * width,
+                            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch),
+                            width);
+        }
+    } else {
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB565, pixels, width * 2, format, surface->pixels,
+                          surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
 }
 
 }  // namespace
 
 void presentFrame(const uint16_t* pixels, int width, int height) {
     SdlState& s = state();
+    if (s.windowSurface) {
+        copyToWindowSurface(pixels, width, height);
+        showAtPace();
+        return;
+    }
     if (s.renderer == nullptr) {
         return;
     }
@@ -240,7 +346,7 @@ void presentFrame(const uint16_t* pixels, int width, int height) {
 }
 
 void keepLastFrame() {
-    if (state().renderer != nullptr) {
+    if (state().renderer != nullptr || state().windowSurface) {
         showAtPace();
     }
 }

@@ -35,29 +35,33 @@ RasterState computeRasterState(const RenderContext& c) {
 }
 
 void fillRoutineTables(RenderContext& c) {
-    c.stages->triangleRoutines.fill(nullptr);
-    c.stages->spanRoutines.fill(nullptr);
+    RenderStages& st = *c.stages;
+    st.triangleRoutines.fill(nullptr);
+    st.spanRoutines.fill(nullptr);
+    st.rowsRoutines.fill(nullptr);
+    const auto put = [&st](const RasterState& state, const SpanRoutines& routines) {
+        st.spanRoutines[spanRoutineIndex(state)] = routines.span;
+        st.rowsRoutines[spanRoutineIndex(state)] = routines.rows;
+    };
     constexpr uint8_t kAffine = 0, kPerspective = 2;
     for (uint8_t depth = 0; depth < 4; ++depth) {
         const RasterState affine{static_cast<uint8_t>(kAffine | depth << 2), 0};
         const RasterState perspective{static_cast<uint8_t>(kPerspective | depth << 2), 0};
-        c.stages->triangleRoutines[triangleRoutineIndex(affine)] =
-            depth == 0 ? fillTriangleAffine : fillTriangleAffineDepth;
-        c.stages->triangleRoutines[triangleRoutineIndex(perspective)] =
+        st.triangleRoutines[triangleRoutineIndex(affine)] = depth == 0 ? fillTriangleAffine : fillTriangleAffineDepth;
+        st.triangleRoutines[triangleRoutineIndex(perspective)] =
             depth == 0 ? fillTrianglePerspective : fillTrianglePerspectiveDepth;
         for (const uint8_t mapping : {kAffine, kPerspective}) {
             for (uint8_t key = 0; key < 2; ++key) {
                 const RasterState normal{static_cast<uint8_t>(mapping | depth << 2 | key << 7), 0};
-                c.stages->spanRoutines[spanRoutineIndex(normal)] = spanNormal(mapping, depth, key);
+                put(normal, spanNormal(mapping, depth, key));
             }
             const RasterState indexAlpha{static_cast<uint8_t>(mapping | depth << 2),
                                          static_cast<uint8_t>(SpanBlendMode::IndexAlpha)};
-            c.stages->spanRoutines[spanRoutineIndex(indexAlpha)] = spanIndexAlpha(mapping, depth);
+            put(indexAlpha, spanIndexAlpha(mapping, depth));
         }
     }
     // The shadow pass draws affine, with no depth and no key.
-    c.stages->spanRoutines[spanRoutineIndex(RasterState{0, static_cast<uint8_t>(SpanBlendMode::Shadow)})] =
-        spanShadow();
+    put(RasterState{0, static_cast<uint8_t>(SpanBlendMode::Shadow)}, spanShadow());
 }
 
 }  // namespace render

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "math/tables.h"
 #include "render/internal/screen_size.h"
 #include "render/internal/stages.h"
@@ -41,6 +45,20 @@ void readSurfaceAttributes(RenderContext& c, const int32_t* list) {
 
 uint16_t rgb565(const std::array<int32_t, 3>& rgb) {
     return static_cast<uint16_t>(((rgb[0] & 0xF8) << 8) | ((rgb[1] & 0xFC) << 3) | (rgb[2] >> 3));
+}
+
+// Pixels set to one colour, sixteen bytes a store: a loop of 16-bit stores
+// is what a fill of a colour known only at run time becomes otherwise at
+// the game's optimisation level.
+void fillColour(uint16_t* pixels, size_t count, uint16_t colour) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i eight = _mm_set1_epi16(static_cast<int16_t>(colour));
+    for (; i + 8 <= count; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), eight);
+    }
+#endif
+    std::fill(pixels + i, pixels + count, colour);
 }
 
 void freeDepthAndShadow(RenderContext& c) {
@@ -103,7 +121,9 @@ int32_t createFrameBuffers(RenderContext& c, uint16_t* pixels) {
     // Rebinding replaces the buffers rather than losing them.
     freeDepthAndShadow(c);
     uint32_t n = static_cast<uint32_t>(c.frameHeight + 1) * static_cast<uint32_t>(c.frameWidth);
-    n = (n + 3) & ~3u;
+    // Four entries more: the depth test of four pixels at once may read
+    // three entries past a run's end, whatever the frame's width.
+    n = (n + 4 + 3) & ~3u;
     if (c.depthBufferConfigured) {
         c.depthBuffer = static_cast<uint32_t*>(base::allocZeroed(n * sizeof(uint32_t)));
     }
@@ -117,7 +137,7 @@ void clearBuffers(RenderContext& c, uint32_t) {
     const size_t pixels = static_cast<size_t>(c.frameWidth) * static_cast<size_t>(c.frameHeight);
     if (c.colourBuffer != nullptr) {
         // Not the sprites' black-is-0x0020 rule: black clears to 0.
-        std::fill_n(c.colourBuffer, pixels, rgb565(c.clearColour));
+        fillColour(c.colourBuffer, pixels, rgb565(c.clearColour));
     }
     // The extra row of the depth buffer and the shadow mask is left alone.
     if (c.depthBufferConfigured && c.depthBuffer != nullptr) {

@@ -1,7 +1,8 @@
-// Triangle set-up: orders the corners by row, walks the left and right edges
-// one row at a time in fixed point and hands each row to the triangle's span
-// routine. Corners are whole pixels and every edge starts exactly at its
-// upper corner, so there is no sub-pixel correction.
+// Triangle set-up: orders the corners by row and makes the left and right
+// edges in fixed point; the rows routine of the triangle's span slot
+// (triangle_rows.h) walks them one row at a time and draws each row as the
+// span routine of that slot would. Corners are whole pixels and every edge
+// starts exactly at its upper corner, so there is no sub-pixel correction.
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include "render/internal/raster_routines.h"
 #include "render/internal/span_common.h"
 #include "render/internal/stages.h"
+#include "render/internal/triangle_rows.h"
 #include "render/render_context.h"
 
 namespace render {
@@ -32,26 +34,6 @@ struct Corner {
     int32_t z, u, v;
 };
 
-// Running values in 32-bit words that wrap; x in 16.15 fixed point.
-struct Edge {
-    uint32_t x, z, u, v;
-    uint32_t dx, dz, du, dv;
-
-    void advance(int32_t rows) {
-        const auto n = static_cast<uint32_t>(rows);
-        x += dx * n;
-        z += dz * n;
-        u += du * n;
-        v += dv * n;
-    }
-    void step() {
-        x += dx;
-        z += dz;
-        u += du;
-        v += dv;
-    }
-};
-
 // The edge from p down to q (q.y > p.y). Its x step is a 32-bit product
 // with the truncated reciprocal, so an edge falls slightly short of its
 // lower corner, never beyond it.
@@ -69,24 +51,21 @@ Edge makeEdge(const Corner& p, const Corner& q, const uint32_t* reciprocal) {
     return e;
 }
 
-// The amount that brings the smallest coordinate into 32768..65535; textures
-// repeat every 32768, so the image is unchanged.
-int32_t textureBias(int32_t smallest) {
-    constexpr int32_t kWhole = ~32767;
-    if (smallest >= 0) {
-        return 32768 - (smallest & kWhole);
+// Adds to one coordinate of the three pairs the amount that brings the
+// smallest into 32768..65535; textures repeat every 32768, so the image is
+// unchanged. The amount is 32768 less the smallest with its low 15 bits
+// cleared, in 32-bit words that wrap.
+void biasAxis(TriangleRecord& r, int32_t axis) {
+    const int32_t smallest = std::min({r.uv[0][axis], r.uv[1][axis], r.uv[2][axis]});
+    const int32_t bias = wrapSub(32768, smallest & ~32767);
+    for (auto& uv : r.uv) {
+        uv[axis] = wrapAdd(uv[axis], bias);
     }
-    return wrapAdd(32768, wrapSub(32767, smallest) & kWhole);
 }
 
 void biasTextureCoordinates(TriangleRecord& r) {
-    for (int32_t axis = 0; axis < 2; ++axis) {
-        const int32_t smallest = std::min({r.uv[0][axis], r.uv[1][axis], r.uv[2][axis]});
-        const int32_t bias = textureBias(smallest);
-        for (auto& uv : r.uv) {
-            uv[axis] = wrapAdd(uv[axis], bias);
-        }
-    }
+    biasAxis(r, 0);
+    biasAxis(r, 1);
 }
 
 template <Carry What>
@@ -116,103 +95,61 @@ void sortByRow(std::array<Corner, 3>& k) {
     }
 }
 
-// The rows a triangle may draw.
-// bounded: rows stop at the frame's last row as well as the viewport's end
-// row: the portrait layout's viewport is taller than the frame.
-struct RowLimits {
-    int32_t first;
-    int32_t end;
-};
-
-RowLimits rowLimits(const RenderContext& c) {
-    return {std::max(c.viewportY, 0), std::min(c.viewportHeight, c.frameHeight)};
-}
-
-struct Walk {
-    RenderContext& context;
-    SpanRoutine routine;
-    RowLimits rows;
-    SpanRecord record;
-};
-
-// Rows y0 to y1 - 1 between two edges; false once the end row is reached.
-bool walkPart(Walk& w, int32_t y0, int32_t y1, Edge& left, Edge& right) {
-    if (y0 >= w.rows.end) {
-        return false;
-    }
-    int32_t y = y0;
-    if (y < w.rows.first) {
-        const int32_t skipped = std::min(w.rows.first, y1) - y;
-        left.advance(skipped);
-        right.advance(skipped);
-        y += skipped;
-    }
-    const int32_t stop = std::min(y1, w.rows.end);
-    RenderContext& c = w.context;
-    uint16_t* row = c.colourBuffer + static_cast<ptrdiff_t>(y) * c.frameWidth;
-    SpanRecord& s = w.record;
-    for (; y < stop; ++y) {
-        s.xLeft = static_cast<int32_t>(left.x);
-        s.xRight = static_cast<int32_t>(right.x);
-        s.zLeft = static_cast<int32_t>(left.z);
-        s.zRight = static_cast<int32_t>(right.z);
-        s.uLeft = static_cast<int32_t>(left.u);
-        s.uRight = static_cast<int32_t>(right.u);
-        s.vLeft = static_cast<int32_t>(left.v);
-        s.vRight = static_cast<int32_t>(right.v);
-        w.routine(c, row, s);
-        row += c.frameWidth;
-        left.step();
-        right.step();
-    }
-    return y1 < w.rows.end;
+bool allOnOneRow(const TriangleRecord& r) {
+    const int32_t y = r.vertex[0]->screenY;
+    return r.vertex[1]->screenY == y && r.vertex[2]->screenY == y;
 }
 
 template <Carry What>
 void fillTriangle(RenderContext& c, TriangleRecord& r) {
     biasTextureCoordinates(r);
+    if (allOnOneRow(r)) {
+        return;  // no rows: nothing more to work out
+    }
+    const uint32_t slot = spanRoutineIndex(r.rasterState);
+    c.stages->currentSpanRoutine = c.stages->spanRoutines[slot];
+    const RowsRoutine drawRows = c.stages->rowsRoutines[slot];
+    const uint32_t* reciprocal = math::reciprocalTable();
+    if (drawRows == nullptr || c.colourBuffer == nullptr || reciprocal == nullptr) {
+        return;
+    }
     std::array<Corner, 3> k{cornerOf<What>(r, 0), cornerOf<What>(r, 1), cornerOf<What>(r, 2)};
     sortByRow(k);
     const Corner& a = k[0];
     const Corner& b = k[1];
     const Corner& cc = k[2];
-    if (cc.y == a.y) {
-        return;
-    }
-    c.stages->currentSpanRoutine = c.stages->spanRoutines[spanRoutineIndex(r.rasterState)];
-    const uint32_t* reciprocal = math::reciprocalTable();
-    if (c.stages->currentSpanRoutine == nullptr || c.colourBuffer == nullptr || reciprocal == nullptr) {
-        return;
-    }
-    Walk w{c, c.stages->currentSpanRoutine, rowLimits(c), SpanRecord{}};
-    Edge longEdge = makeEdge(a, cc, reciprocal);
+    TriangleRows rows;
+    rows.top = a.y;
+    rows.middle = b.y;
+    rows.bottom = cc.y;
+    const Edge longEdge = makeEdge(a, cc, reciprocal);
     if (a.y == b.y) {
-        // Flat top: no upper part.
-        Edge shortEdge = makeEdge(b, cc, reciprocal);
-        if (b.x >= a.x) {
-            walkPart(w, b.y, cc.y, longEdge, shortEdge);
-        } else {
-            walkPart(w, b.y, cc.y, shortEdge, longEdge);
-        }
-        return;
-    }
-    Edge upper = makeEdge(a, b, reciprocal);
-    // Equal steps put the middle corner on the right.
-    const bool middleOnLeft = static_cast<int32_t>(upper.dx) < static_cast<int32_t>(longEdge.dx);
-    Edge& left = middleOnLeft ? upper : longEdge;
-    Edge& right = middleOnLeft ? longEdge : upper;
-    if (!walkPart(w, a.y, b.y, left, right) || b.y == cc.y) {
-        return;
-    }
-    Edge lower = makeEdge(b, cc, reciprocal);
-    if (middleOnLeft) {
-        walkPart(w, b.y, cc.y, lower, longEdge);
+        // Flat top: no upper part; the edge from B takes B's side at once.
+        rows.left = rows.right = longEdge;
+        rows.lower = makeEdge(b, cc, reciprocal);
+        rows.lowerOnLeft = b.x < a.x;
     } else {
-        walkPart(w, b.y, cc.y, longEdge, lower);
+        const Edge upper = makeEdge(a, b, reciprocal);
+        // Equal steps put the middle corner on the right.
+        rows.lowerOnLeft = static_cast<int32_t>(upper.dx) < static_cast<int32_t>(longEdge.dx);
+        rows.left = rows.lowerOnLeft ? upper : longEdge;
+        rows.right = rows.lowerOnLeft ? longEdge : upper;
+        if (b.y != cc.y) {
+            rows.lower = makeEdge(b, cc, reciprocal);
+        }
     }
+    drawRows(c, rows);
 }
 
 }  // namespace
+
+namespace span {
+
+int32_t collectRows(const TriangleRows& t, RowLimits window, uint16_t* colourBuffer, int32_t frameWidth, RowSpan* out) {
+    return collectRowsWith<EdgePair>(t, window, colourBuffer, frameWidth, out);
+}
+
+}  // namespace span
 
 void fillTriangleAffine(RenderContext& c, TriangleRecord& r) {
     fillTriangle<Carry::TextureOnly>(c, r);

@@ -1,6 +1,7 @@
 #include "render/vertex_stage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/debug_log.h"
@@ -19,25 +20,53 @@ constexpr int32_t kPositionBytes = 12;
 constexpr int32_t kTexCoordBytes = 8;
 constexpr uint32_t kHighestKey = kBucketCount - 1;
 
-// What one draw call keeps fixed for all its triangles.
+// What one draw call keeps fixed for all its triangles, read out of the
+// context once: copies, so that writing the vertices and records cannot
+// make the compiler read any of it again.
 struct DrawCall {
-    const math::Q15* m;  // the modelview top
+    std::array<math::Q15, 16> m;  // the modelview top
     RasterState state;
     ScreenSize screen;
+    TransformedVertex* cache;  // the cache entry of index 0
+    uint16_t stamp;
+    const uint8_t* positions;
+    ptrdiff_t positionStride;  // bytes from one position to the next
+    const uint8_t* texCoords;  // null: an untextured caller left no array
+    ptrdiff_t texCoordStride;
+    uint8_t cullMode;
+    int32_t nearDepth, farDepth;
+    math::Q15 xPlaneNormalX, xPlaneNormalZ, yPlaneNormalY, yPlaneNormalZ;
+
+    DrawCall(const RenderContext& c)
+        : state(computeRasterState(c)),
+          screen(gameScreenSize(c)),
+          cache(c.stages->vertexCache + c.stages->vertexBase),
+          stamp(c.stages->drawStamp),
+          positions(reinterpret_cast<const uint8_t*>(c.vertexPointer)),
+          positionStride(kPositionBytes + c.vertexStride),
+          texCoords(reinterpret_cast<const uint8_t*>(c.texCoordPointer)),
+          texCoordStride(kTexCoordBytes + c.texCoordStride),
+          cullMode(c.cullEnabled ? 1 : 0),
+          nearDepth(c.nearDepth),
+          farDepth(c.farDepth),
+          xPlaneNormalX(c.xPlaneNormalX),
+          xPlaneNormalZ(c.xPlaneNormalZ),
+          yPlaneNormalY(c.yPlaneNormalY),
+          yPlaneNormalZ(c.yPlaneNormalZ) {
+        std::copy_n(c.modelviewTop, 16, m.begin());
+    }
 };
 
-void readPosition(const RenderContext& c, uint32_t i, int32_t p[3]) {
-    const auto* base = reinterpret_cast<const uint8_t*>(c.vertexPointer);
-    std::memcpy(p, base + static_cast<ptrdiff_t>(i) * (kPositionBytes + c.vertexStride), 3 * sizeof(int32_t));
+void readPosition(const DrawCall& call, uint32_t i, int32_t p[3]) {
+    std::memcpy(p, call.positions + static_cast<ptrdiff_t>(i) * call.positionStride, 3 * sizeof(int32_t));
 }
 
-void readTexCoord(const RenderContext& c, uint32_t i, std::array<int32_t, 2>& uv) {
-    if (c.texCoordPointer == nullptr) {
+void readTexCoord(const DrawCall& call, uint32_t i, std::array<int32_t, 2>& uv) {
+    if (call.texCoords == nullptr) {
         uv = {0, 0};  // bounded: an untextured caller may leave no array
         return;
     }
-    const auto* base = reinterpret_cast<const uint8_t*>(c.texCoordPointer);
-    std::memcpy(uv.data(), base + static_cast<ptrdiff_t>(i) * (kTexCoordBytes + c.texCoordStride), sizeof(uv));
+    std::memcpy(uv.data(), call.texCoords + static_cast<ptrdiff_t>(i) * call.texCoordStride, sizeof(uv));
 }
 
 // Sum of three Q15 products and a translation, wrapping in 32 bits.
@@ -48,24 +77,24 @@ int32_t transformRow(const math::Q15* m, int32_t row, const int32_t p[3]) {
 }
 
 // The depth and its near/far bits, the only part every vertex needs.
-void transformVertexZ(const RenderContext& c, const DrawCall& call, uint32_t i, TransformedVertex& v) {
+void transformVertexZ(const DrawCall& call, uint32_t i, TransformedVertex& v) {
     int32_t p[3];
-    readPosition(c, i, p);
-    v.eyeZ = transformRow(call.m, 2, p) >> 10;
+    readPosition(call, i, p);
+    v.eyeZ = transformRow(call.m.data(), 2, p) >> 10;
     const int32_t depth = math::wrapNeg(v.eyeZ);
-    v.outcode = depth >= c.farDepth ? kOutFar : depth < c.nearDepth ? kOutNear : 0;
+    v.outcode = depth >= call.farDepth ? kOutFar : depth < call.nearDepth ? kOutNear : 0;
 }
 
-void transformVertexXY(const RenderContext& c, const DrawCall& call, uint32_t i, TransformedVertex& v) {
+void transformVertexXY(const DrawCall& call, uint32_t i, TransformedVertex& v) {
     int32_t p[3];
-    readPosition(c, i, p);
-    v.eyeX = transformRow(call.m, 0, p) >> 10;
-    v.eyeY = transformRow(call.m, 1, p) >> 10;
+    readPosition(call, i, p);
+    v.eyeX = transformRow(call.m.data(), 0, p) >> 10;
+    v.eyeY = transformRow(call.m.data(), 1, p) >> 10;
     v.depth = 0;
-    const int32_t a = mulQ15(c.yPlaneNormalY, v.eyeY);
-    const int32_t b = mulQ15(c.yPlaneNormalZ, v.eyeZ);
-    const int32_t cx = mulQ15(c.xPlaneNormalX, v.eyeX);
-    const int32_t d = mulQ15(c.xPlaneNormalZ, v.eyeZ);
+    const int32_t a = mulQ15(call.yPlaneNormalY, v.eyeY);
+    const int32_t b = mulQ15(call.yPlaneNormalZ, v.eyeZ);
+    const int32_t cx = mulQ15(call.xPlaneNormalX, v.eyeX);
+    const int32_t d = mulQ15(call.xPlaneNormalZ, v.eyeZ);
     uint8_t out = v.outcode;
     out |= wrapAdd(b, a) >= 0 ? kOutBottom : 0;
     out |= wrapSub(b, a) >= 0 ? kOutTop : 0;
@@ -83,6 +112,7 @@ void fileRecord(RenderContext& c, TriangleRecord& r, uint32_t key) {
     DepthBucketList& list = blendMode(r.rasterState) == 0 ? c.stages->opaqueBuckets : c.stages->blendedBuckets;
     r.nextInBucket = list.heads[key];
     list.heads[key] = &r;
+    list.used[key / 64] |= uint64_t{1} << (key % 64);
     list.lowestKey = std::min(list.lowestKey, key);
     list.highestKey = std::max(list.highestKey, key);
 }
@@ -114,9 +144,27 @@ void newClippedTriangle(RenderContext& c, TriangleRecord& r, uint8_t clipFlags, 
     fileRecord(c, r, static_cast<uint32_t>(wrapSub(d, c.nearDepth) >> c.bucketShift));
 }
 
+// Calls visit(key) for every key in use, lowest first or highest first.
+template <bool Ascending, class Visit>
+void forEachUsedKey(const DepthBucketList& list, Visit visit) {
+    if (list.lowestKey == kNoLowestKey) {
+        return;
+    }
+    const uint32_t first = list.lowestKey / 64, last = list.highestKey / 64;
+    for (uint32_t i = 0; i <= last - first; ++i) {
+        const uint32_t word = Ascending ? first + i : last - i;
+        for (uint64_t bits = list.used[word]; bits != 0;) {
+            const uint32_t bit = Ascending ? std::countr_zero(bits) : 63 - std::countl_zero(bits);
+            bits &= ~(uint64_t{1} << bit);
+            visit(word * 64 + bit);
+        }
+    }
+}
+
 void emptyBucketList(DepthBucketList& list) {
+    forEachUsedKey<true>(list, [&list](uint32_t key) { list.heads[key] = nullptr; });
     if (list.lowestKey != kNoLowestKey) {
-        std::fill(list.heads.begin() + list.lowestKey, list.heads.begin() + list.highestKey + 1, nullptr);
+        std::fill(list.used.begin() + list.lowestKey / 64, list.used.begin() + list.highestKey / 64 + 1, 0);
     }
     list.lowestKey = kNoLowestKey;
     list.highestKey = 0;
@@ -142,8 +190,20 @@ TriangleRecord& takeRecord(RenderContext& c) {
     return c.stages->triangles[c.stages->triangleCount++];
 }
 
-void drawTriangleUnclipped(RenderContext& c, TriangleRecord& r) {
-    tintTexturePalette(c.boundTexture, c.tintColour, c.tintAmount);
+// What the walk over the buckets carries from one triangle to the next:
+// the texture slot last bound and the one last tinted. Tinting is the same
+// for every triangle of a walk, so a texture tinted once is tinted.
+struct BucketWalk {
+    ScreenSize screen;
+    uint32_t boundName = UINT32_MAX;  // none yet
+    const TextureObject* tinted = nullptr;
+};
+
+void drawTriangleUnclipped(RenderContext& c, TriangleRecord& r, BucketWalk& walk) {
+    if (c.boundTexture != walk.tinted) {
+        tintTexturePalette(c.boundTexture, c.tintColour, c.tintAmount);
+        walk.tinted = c.boundTexture;
+    }
     if (r.cullMode == 1) {
         const TransformedVertex& v0 = *r.vertex[0];
         const TransformedVertex& v1 = *r.vertex[1];
@@ -159,54 +219,42 @@ void drawTriangleUnclipped(RenderContext& c, TriangleRecord& r) {
     }
 }
 
-void drawBucketedTriangle(RenderContext& c, TriangleRecord& r, ScreenSize screen) {
-    c.boundTexture = &textureSlot(c, r.textureName);
+void drawBucketedTriangle(RenderContext& c, TriangleRecord& r, BucketWalk& walk) {
+    if (r.textureName != walk.boundName) {
+        c.boundTexture = &textureSlot(c, r.textureName);
+        walk.boundName = r.textureName;
+    }
     const uint32_t slot = triangleRoutineIndex(r.rasterState);
     c.stages->currentTriangleRoutine = slot < kTriangleRoutineCount ? c.stages->triangleRoutines[slot] : nullptr;
     if (r.clipFlags == 0) {
-        drawTriangleUnclipped(c, r);
+        drawTriangleUnclipped(c, r, walk);
         return;
     }
     for (TransformedVertex* v : r.vertex) {
         v->depth = 0;
-        projectToScreen(c, *v, screen);
+        projectToScreen(c, *v, walk.screen);
     }
     clipAndDrawTriangle(c, r);
 }
 
-void drawChain(RenderContext& c, TriangleRecord* r, ScreenSize screen) {
-    for (; r != nullptr; r = r->nextInBucket) {
-        drawBucketedTriangle(c, *r, screen);
-    }
-}
-
-void drawNearToFar(RenderContext& c, const DepthBucketList& list, ScreenSize screen) {
-    if (list.lowestKey == kNoLowestKey) {
-        return;
-    }
-    for (uint32_t key = list.lowestKey; key <= list.highestKey; ++key) {
-        drawChain(c, list.heads[key], screen);
-    }
-}
-
-void drawFarToNear(RenderContext& c, const DepthBucketList& list, ScreenSize screen) {
-    if (list.lowestKey == kNoLowestKey) {
-        return;
-    }
-    for (uint32_t key = list.highestKey + 1; key-- > list.lowestKey;) {
-        drawChain(c, list.heads[key], screen);
-    }
+template <bool NearFirst>
+void drawBuckets(RenderContext& c, const DepthBucketList& list, BucketWalk& walk) {
+    forEachUsedKey<NearFirst>(list, [&](uint32_t key) {
+        for (TriangleRecord* r = list.heads[key]; r != nullptr; r = r->nextInBucket) {
+            drawBucketedTriangle(c, *r, walk);
+        }
+    });
 }
 
 // One triangle of a draw call, from its three indices to a filed record.
 void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx) {
     TransformedVertex* v[3];
     for (int32_t k = 0; k < 3; ++k) {
-        v[k] = &c.stages->vertexCache[c.stages->vertexBase + idx[k]];
-        if (v[k]->drawStamp != c.stages->drawStamp) {
-            v[k]->drawStamp = c.stages->drawStamp;
+        v[k] = call.cache + idx[k];
+        if (v[k]->drawStamp != call.stamp) {
+            v[k]->drawStamp = call.stamp;
             v[k]->xyDone = 0;
-            transformVertexZ(c, call, idx[k], *v[k]);
+            transformVertexZ(call, idx[k], *v[k]);
         }
     }
     if ((v[0]->outcode & v[1]->outcode & v[2]->outcode) != 0) {
@@ -215,7 +263,7 @@ void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx)
     for (int32_t k = 0; k < 3; ++k) {
         if (!v[k]->xyDone) {
             v[k]->xyDone = 1;
-            transformVertexXY(c, call, idx[k], *v[k]);
+            transformVertexXY(call, idx[k], *v[k]);
         }
     }
     const uint8_t any = v[0]->outcode | v[1]->outcode | v[2]->outcode;
@@ -235,10 +283,10 @@ void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx)
         }
         r.rasterState = call.state;
         bucketTriangle(c, r);
-        r.cullMode = c.cullEnabled ? 1 : 0;
+        r.cullMode = call.cullMode;
     }
     for (int32_t k = 0; k < 3; ++k) {
-        readTexCoord(c, idx[k], r.uv[k]);
+        readTexCoord(call, idx[k], r.uv[k]);
     }
 }
 
@@ -292,20 +340,20 @@ void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indi
         resetDepthBuckets(c);
     }
     c.stages->highestIndex = std::max(c.stages->highestIndex, highest);
-    const DrawCall call{c.modelviewTop, computeRasterState(c), gameScreenSize(c)};
+    const DrawCall call(c);
     for (uint32_t i = 0; i < count; i += 3) {
         submitTriangle(c, call, indices + i);
     }
 }
 
 void flushDepthBuckets(RenderContext& c) {
-    const ScreenSize screen = gameScreenSize(c);
+    BucketWalk walk{gameScreenSize(c)};
     if (c.depthBufferConfigured && c.depthTestEnabled) {
         // Near first, so the depth test turns hidden pixels away early.
-        drawNearToFar(c, c.stages->opaqueBuckets, screen);
-        drawFarToNear(c, c.stages->blendedBuckets, screen);
+        drawBuckets<true>(c, c.stages->opaqueBuckets, walk);
+        drawBuckets<false>(c, c.stages->blendedBuckets, walk);
     } else {
-        drawFarToNear(c, c.stages->opaqueBuckets, screen);
+        drawBuckets<false>(c, c.stages->opaqueBuckets, walk);
     }
 }
 

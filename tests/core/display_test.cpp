@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "content/blit_state.h"
@@ -44,6 +45,44 @@ TEST(UpscaleTest, DoublesAHandComputedFrame) {
     core::upscale2x565(dst.data(), source.data(), 4, 3);
     for (int i = 0; i < 6 * 8; ++i) {
         EXPECT_EQ(dst[i], expected[i]) << "at column " << i % 8 << ", row " << i / 8;
+    }
+}
+
+// Every pixel of the doubling by its neighbours, over frames of many
+// sizes: wide rows go sixteen or eight source pixels at a time and what is
+// left one pair at a time, so every width from 2 up to past 64 meets each
+// path and each way they hand over.
+TEST(UpscaleTest, EveryPixelFollowsItsNeighboursInFramesOfEverySize) {
+    std::mt19937 random(7);
+    for (int32_t w = 2; w <= 72; w += 2) {
+        for (const int32_t h : {2, 3, 5}) {
+            std::vector<uint16_t> src(static_cast<size_t>(w) * h);
+            for (uint16_t& p : src) {
+                p = static_cast<uint16_t>(random());
+            }
+            std::vector<uint16_t> dst(static_cast<size_t>(4) * w * h, 0xABCD);
+            core::upscale2x565(dst.data(), src.data(), w, h);
+            const auto at = [&](int32_t x, int32_t y) -> uint32_t { return src[static_cast<size_t>(y) * w + x]; };
+            const auto out = [&](int32_t x, int32_t y) { return dst[static_cast<size_t>(y) * 2 * w + x]; };
+            for (int32_t y = 0; y + 1 < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    // The right neighbour of a row's last pixel follows it in
+                    // memory; below the last doubled row there is none, and
+                    // the pixel stands in for itself.
+                    const uint32_t a = at(x, y), c = at(x, y + 1);
+                    const uint32_t aRight = x + 1 < w ? at(x + 1, y) : at(0, y + 1);
+                    const uint32_t cRight = x + 1 < w ? at(x + 1, y + 1) : y + 2 < h ? at(0, y + 2) : c;
+                    ASSERT_EQ(out(2 * x, 2 * y), a) << w << " by " << h << " at " << x << "," << y;
+                    ASSERT_EQ(out(2 * x + 1, 2 * y), core::avg565(a, aRight)) << w << " by " << h << " at " << x;
+                    ASSERT_EQ(out(2 * x, 2 * y + 1), core::avg565(a, c)) << w << " by " << h << " at " << x;
+                    ASSERT_EQ(out(2 * x + 1, 2 * y + 1), core::avg4565(a, aRight, c, cRight))
+                        << w << " by " << h << " at " << x << "," << y;
+                }
+            }
+            for (int32_t i = 4 * w * (h - 1); i < 4 * w * h; ++i) {
+                ASSERT_EQ(dst[i], 0xABCD) << w << " by " << h << ": the last two rows are not written";
+            }
+        }
     }
 }
 
@@ -239,6 +278,35 @@ TEST_F(DisplayTest, AHalfTurnOrAnUnknownValuePresentsNothing) {
     EXPECT_EQ(platform::headless::presentedFrames(), 4u);
     EXPECT_EQ(platform::headless::newPictures(), 1u);
     EXPECT_EQ(shown, first);
+}
+
+TEST_F(DisplayTest, AFrameTheWindowAlreadyShowsIsNotDoubledAgain) {
+    std::fill(back().begin(), back().end(), 0x1234);
+    core::display().displayOrientation = 1;
+    core::presentFrame();
+    ASSERT_EQ(platform::headless::newPictures(), 1u);
+    const std::vector<uint16_t> first = shown;
+    // The same pixels, orientation and layout: the window keeps its picture.
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::presentedFrames(), 2u);
+    EXPECT_EQ(platform::headless::newPictures(), 1u);
+    EXPECT_EQ(shown, first);
+    // One pixel, the orientation or the layout changed: a new picture.
+    back()[12345] = 0x4321;
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::newPictures(), 2u);
+    core::display().displayOrientation = 4;
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::newPictures(), 3u);
+    core::display().gameWidth = 240;
+    core::display().gameHeight = 400;
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::newPictures(), 4u);
+    core::display().gameWidth = 400;
+    core::display().gameHeight = 240;
+    core::presentFrame();
+    EXPECT_EQ(platform::headless::newPictures(), 5u);
+    EXPECT_EQ(platform::headless::presentedFrames(), 6u);
 }
 
 class OrientationTest : public testing_support::AppFixture {

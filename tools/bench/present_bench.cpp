@@ -1,10 +1,15 @@
 // Frame presentation: the quarter turn and the doubling of the back buffer,
-// per frame, as presentFrame runs them after every tick.
+// per frame, as presentFrame runs them after every tick, beside a plain copy
+// of the window frame's bytes; its own main prints each against the copy.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
+#include <vector>
 
+#include "bench/run_times.h"
 #include "core/display.h"
 
 namespace {
@@ -17,9 +22,18 @@ void makeFrame() {
     }
 }
 
-void countFrame(benchmark::State& state) {
+// Each benchmark runs nine times; the closing comparison takes the fastest.
+void repeated(benchmark::internal::Benchmark* b) {
+    bench::minimumOfRepetitions(b->MinTime(0.05));
+}
+
+// Bytes a frame writes: a window frame (800 by 480 RGB565) or a game screen.
+constexpr int64_t kWindowFrameBytes = int64_t{4} * core::kFramePixels * 2;
+constexpr int64_t kScreenBytes = int64_t{core::kFramePixels} * 2;
+
+void countFrame(benchmark::State& state, int64_t bytes = kWindowFrameBytes) {
     state.SetItemsProcessed(state.iterations());  // items = frames
-    state.SetBytesProcessed(state.iterations() * int64_t{core::kFramePixels} * 2);
+    state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 // Upright display, landscape layout: turn, then double into 480 by 800.
@@ -33,7 +47,7 @@ void BM_TurnAndDouble(benchmark::State& state) {
     }
     countFrame(state);
 }
-BENCHMARK(BM_TurnAndDouble);
+BENCHMARK(BM_TurnAndDouble)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // Display on its side, landscape layout: double alone into 800 by 480.
 void BM_DoubleOnly(benchmark::State& state) {
@@ -45,7 +59,7 @@ void BM_DoubleOnly(benchmark::State& state) {
     }
     countFrame(state);
 }
-BENCHMARK(BM_DoubleOnly);
+BENCHMARK(BM_DoubleOnly)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 void BM_TurnOnly(benchmark::State& state) {
     makeFrame();
@@ -53,9 +67,24 @@ void BM_TurnOnly(benchmark::State& state) {
         core::rotateFrame90();
         benchmark::ClobberMemory();
     }
-    countFrame(state);
+    countFrame(state, kScreenBytes);
 }
-BENCHMARK(BM_TurnOnly);
+BENCHMARK(BM_TurnOnly)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
+void BM_TurnBackOnly(benchmark::State& state) {
+    makeFrame();
+    core::Display& d = core::display();
+    d.gameWidth = 240;
+    d.gameHeight = 400;
+    for (auto _ : state) {
+        core::rotateFrame270();
+        benchmark::ClobberMemory();
+    }
+    d.gameWidth = core::kLandscapeWidth;
+    d.gameHeight = core::kLandscapeHeight;
+    countFrame(state, kScreenBytes);
+}
+BENCHMARK(BM_TurnBackOnly)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // Display on its side, portrait layout: turn back, then double into 800 by 480.
 void BM_PortraitTurnAndDouble(benchmark::State& state) {
@@ -72,6 +101,42 @@ void BM_PortraitTurnAndDouble(benchmark::State& state) {
     d.gameHeight = core::kLandscapeHeight;
     countFrame(state);
 }
-BENCHMARK(BM_PortraitTurnAndDouble);
+BENCHMARK(BM_PortraitTurnAndDouble)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
+// The anchor: memcpy of one window frame (800 by 480 RGB565, 768,000 bytes)
+// between two buffers of that size.
+void BM_CopyWindowFrame(benchmark::State& state) {
+    std::vector<uint16_t> from(kWindowFrameBytes / 2), to(kWindowFrameBytes / 2);
+    std::mt19937 random(1);
+    for (uint16_t& p : from) {
+        p = static_cast<uint16_t>(random());
+    }
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * sizeof(uint16_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    countFrame(state);
+}
+BENCHMARK(BM_CopyWindowFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::RunTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    double copy = 0;
+    if (times.find("BM_CopyWindowFrame", copy)) {
+        std::printf("\nper frame (the fastest of nine runs), against a memcpy of the window frame's bytes (%.1f us):\n",
+                    copy);
+        for (const char* name : {"BM_TurnAndDouble", "BM_DoubleOnly", "BM_PortraitTurnAndDouble"}) {
+            double us = 0;
+            if (times.find(name, us)) {
+                std::printf("  %-26s %7.1f us  %5.2f x the copy\n", name, us, us / copy);
+            }
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,12 +1,21 @@
 // One fixed 3D scene drawn into a 400 by 240 frame by our renderer and by
 // Mesa's off-screen OpenGL in the same run: a textured floor receding to the
 // far limit (perspective mapping) and rows of textured boxes on it (affine
-// mapping), depth-tested, about 3500 triangles. Prints each one's time per
-// frame and their ratio.
+// mapping), depth-tested, about 3500 triangles. Prints our time per frame
+// beside Mesa's with all its llvmpipe threads and with one (a second run of
+// this program, since llvmpipe reads LP_NUM_THREADS once a process), and
+// the ratios. `--frames=N` draws N frames of ours alone and prints a hash of
+// the frame's colour and depth values: what scripts/raster_instructions.sh
+// counts under callgrind.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES
@@ -122,6 +131,11 @@ size_t drawnPixels(const uint16_t* pixels, uint16_t background) {
     return n;
 }
 
+// Each benchmark runs nine times; the closing comparison takes the fastest.
+void repeated(benchmark::internal::Benchmark* b) {
+    bench::minimumOfRepetitions(b->MinTime(0.1));
+}
+
 // Our renderer: the client arrays in Q15.
 struct OurArrays {
     std::vector<int32_t> positions, texCoords;
@@ -140,44 +154,69 @@ void drawOurs(render::RenderContext& c, const Mesh& mesh, const OurArrays& array
     render::drawIndexedTriangles(c, static_cast<uint32_t>(mesh.indices.size()), mesh.indices.data());
 }
 
-void BM_OurRendererFrame(benchmark::State& state) {
-    const Scene& s = scene();
-    scene::createEngine3D();
-    render::RenderContext* c = render::createRenderContext();
-    std::vector<uint16_t> pixels(kWidth * kHeight);
-    render::WindowSurface surface(pixels.data(), kWidth, kHeight);
-    render::initRenderSurface(*c, surface, kWidth, kHeight);
-    render::setViewport(*c, 0, 0, kWidth, kHeight);
-    render::setPerspective(*c, math::floatToQ15(50.0f), 1024, 640000);
-    uint32_t name = 0;
-    render::genTextures(*c, 1, &name);
-    render::bindTexture(*c, render::kGlTexture2D, name);
-    std::vector<uint16_t> palette = s.palette;
-    render::uploadTexturePaletted(*c->boundTexture, render::kGlUnsignedShort565, kTextureSize, kTextureSize,
-                                  s.indices.data(), palette.data(), s.palette.data(), 256);
-    c->texture2DEnabled = 1;
-    c->depthTestEnabled = 1;
-    c->depthFunc = render::kGlLequal;
-    c->clearColour = {255, 255, 255};
-    const OurArrays floor(s.floor), boxes(s.boxes);
-    for (auto _ : state) {
-        render::clearBuffers(*c, render::kGlColorBufferBit | render::kGlDepthBufferBit);
-        c->perspectiveCorrection = 1;
-        drawOurs(*c, s.floor, floor);
-        c->perspectiveCorrection = 0;
-        drawOurs(*c, s.boxes, boxes);
-        render::flushDepthBuckets(*c);
-        render::resetDepthBuckets(*c);
-        benchmark::DoNotOptimize(pixels.data());
+// Our renderer set up over the scene with the texture uploaded, drawing
+// whole frames into its own 400 by 240 pixels.
+class OurRenderer {
+public:
+    OurRenderer() : pixels_(kWidth * kHeight), floor_(scene().floor), boxes_(scene().boxes), palette_(scene().palette) {
+        const Scene& s = scene();
+        scene::createEngine3D();
+        context_ = render::createRenderContext();
+        render::RenderContext& c = *context_;
+        surface_ = std::make_unique<render::WindowSurface>(pixels_.data(), kWidth, kHeight);
+        render::initRenderSurface(c, *surface_, kWidth, kHeight);
+        render::setViewport(c, 0, 0, kWidth, kHeight);
+        render::setPerspective(c, math::floatToQ15(50.0f), 1024, 640000);
+        uint32_t name = 0;
+        render::genTextures(c, 1, &name);
+        render::bindTexture(c, render::kGlTexture2D, name);
+        render::uploadTexturePaletted(*c.boundTexture, render::kGlUnsignedShort565, kTextureSize, kTextureSize,
+                                      s.indices.data(), palette_.data(), s.palette.data(), 256);
+        c.texture2DEnabled = 1;
+        c.depthTestEnabled = 1;
+        c.depthFunc = render::kGlLequal;
+        c.clearColour = {255, 255, 255};
     }
-    state.counters["triangles"] = static_cast<double>(s.triangles());
-    state.counters["pixelsDrawn"] = static_cast<double>(drawnPixels(pixels.data(), 0xFFFF));
-    render::releaseFrameBuffers(*c);
-    render::releaseTexturePool();
-    render::destroyRenderContext(c);
-    scene::destroyEngine3D();
+    ~OurRenderer() {
+        render::releaseFrameBuffers(*context_);
+        render::releaseTexturePool();
+        render::destroyRenderContext(context_);
+        scene::destroyEngine3D();
+    }
+    OurRenderer(const OurRenderer&) = delete;
+    OurRenderer& operator=(const OurRenderer&) = delete;
+
+    void frame() {
+        render::RenderContext& c = *context_;
+        render::clearBuffers(c, render::kGlColorBufferBit | render::kGlDepthBufferBit);
+        c.perspectiveCorrection = 1;
+        drawOurs(c, scene().floor, floor_);
+        c.perspectiveCorrection = 0;
+        drawOurs(c, scene().boxes, boxes_);
+        render::flushDepthBuckets(c);
+        render::resetDepthBuckets(c);
+    }
+    const uint16_t* pixels() const { return pixels_.data(); }
+    const uint32_t* depth() const { return context_->depthBuffer; }
+
+private:
+    std::vector<uint16_t> pixels_;
+    const OurArrays floor_, boxes_;
+    std::vector<uint16_t> palette_;  // the texture's, rewritten by tinting
+    std::unique_ptr<render::WindowSurface> surface_;
+    render::RenderContext* context_ = nullptr;
+};
+
+void BM_OurRendererFrame(benchmark::State& state) {
+    OurRenderer ours;
+    for (auto _ : state) {
+        ours.frame();
+        benchmark::DoNotOptimize(ours.pixels());
+    }
+    state.counters["triangles"] = static_cast<double>(scene().triangles());
+    state.counters["pixelsDrawn"] = static_cast<double>(drawnPixels(ours.pixels(), 0xFFFF));
 }
-BENCHMARK(BM_OurRendererFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OurRendererFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // Mesa: the same meshes in buffer objects, projected by a frustum of the
 // same focal length and limits, nearest filtering, depth-tested.
@@ -254,18 +293,114 @@ void BM_MesaFrame(benchmark::State& state) {
     state.counters["pixelsDrawn"] = static_cast<double>(drawnPixels(pixels.data(), 0xFFFF));
     OSMesaDestroyContext(context);
 }
-BENCHMARK(BM_MesaFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MesaFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
+// The options of this program beside Google Benchmark's.
+struct Options {
+    long frames = -1;       // --frames=N: draw N frames of ours alone and print their hash
+    bool mesaOnly = false;  // --mesa-only: Mesa's frame alone, its time on the last line
+    std::string passedOn;   // the benchmark options a child run is given too
+};
+
+Options readOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--frames=", 0) == 0) {
+            o.frames = std::strtol(arg.c_str() + 9, nullptr, 10);
+        } else if (arg == "--mesa-only") {
+            o.mesaOnly = true;
+        } else if (arg.rfind("--benchmark_", 0) == 0 && arg.rfind("--benchmark_filter", 0) != 0) {
+            o.passedOn += " '" + arg + "'";
+        }
+    }
+    return o;
+}
+
+// FNV-1a over bytes: a frame's colour and depth values, to see that a change
+// to the renderer leaves every one of them as it was.
+uint64_t hashBytes(uint64_t h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) {
+        h = (h ^ p[i]) * 0x100000001B3u;
+    }
+    return h;
+}
+
+// For callgrind: N frames of ours and nothing else, so that two runs of
+// different N differ by exactly N frames' instructions.
+int drawFrames(long frames) {
+    OurRenderer ours;
+    for (long i = 0; i < frames; ++i) {
+        ours.frame();
+    }
+    uint64_t h = hashBytes(0xCBF29CE484222325u, ours.pixels(), kWidth * kHeight * sizeof(uint16_t));
+    h = hashBytes(h, ours.depth(), kWidth * kHeight * sizeof(uint32_t));
+    std::printf("%ld frames, colour and depth hash %016llx\n", frames, static_cast<unsigned long long>(h));
+    return 0;
+}
+
+// Mesa's frame with one llvmpipe thread: llvmpipe reads LP_NUM_THREADS once
+// a process, so this program runs itself again for it. Returns microseconds
+// a frame, or a negative value when the child gave none.
+double mesaOneThread(const Options& options) {
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error) {
+        return -1;
+    }
+    const std::string command = "LP_NUM_THREADS=1 '" + self + "' --mesa-only" + options.passedOn;
+    std::printf("\nMesa with one llvmpipe thread (LP_NUM_THREADS=1):\n");
+    std::fflush(stdout);
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) {
+        return -1;
+    }
+    double microseconds = -1;
+    char line[512];
+    while (std::fgets(line, sizeof line, child) != nullptr) {
+        const char* result = std::strstr(line, "mesa frame us ");
+        if (result == nullptr || std::sscanf(result, "mesa frame us %lf", &microseconds) != 1) {
+            std::fputs(line, stdout);
+        }
+    }
+    pclose(child);
+    return microseconds;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Options options = readOptions(argc, argv);
+    if (options.frames >= 0) {
+        return drawFrames(options.frames);
+    }
     benchmark::Initialize(&argc, argv);
     bench::RunTimes times;
+    if (options.mesaOnly) {
+        benchmark::RunSpecifiedBenchmarks(&times, "^BM_MesaFrame");
+        double mesa = 0;
+        if (times.find("BM_MesaFrame", mesa)) {
+            std::printf("mesa frame us %f\n", mesa);
+        }
+        benchmark::Shutdown();
+        return 0;
+    }
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("Mesa with %s llvmpipe threads (LP_NUM_THREADS %s):\n", threads ? threads : "all its",
+                threads ? threads : "unset");
     benchmark::RunSpecifiedBenchmarks(&times);
+    const double mesaOne = mesaOneThread(options);
     double ours = 0;
     double mesa = 0;
-    if (times.find("BM_OurRendererFrame", ours) && times.find("BM_MesaFrame", mesa)) {
-        std::printf("\nper frame: ours %.1f us, Mesa %.1f us; Mesa / ours = %.2f\n", ours, mesa, mesa / ours);
+    if (times.find("BM_OurRendererFrame", ours)) {
+        std::printf("\nper frame (the fastest of nine runs): ours %.1f us\n", ours);
+        if (times.find("BM_MesaFrame", mesa)) {
+            std::printf("  Mesa, all threads: %.1f us; Mesa / ours = %.2f\n", mesa, mesa / ours);
+        }
+        if (mesaOne > 0) {
+            std::printf("  Mesa, one thread:  %.1f us; Mesa / ours = %.2f\n", mesaOne, mesaOne / ours);
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -1,14 +1,22 @@
 #include "bench/run_times.h"
 
+#include <algorithm>
+
 namespace bench {
 
 void RunTimes::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
-    // With repetitions, the median stands for the benchmark.
     for (const Run& run : runs) {
-        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if ((run.run_type == Run::RT_Iteration && run.iterations > 0) || median) {
-            microseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        const std::string& name = run.run_name.function_name;
+        const bool aggregate = run.run_type == Run::RT_Aggregate;
+        if (aggregate && run.aggregate_name == "min") {
+            microseconds_[name] = run.GetAdjustedRealTime();
+            fromMinimum_[name] = true;
+        } else if ((aggregate && run.aggregate_name == "median") ||
+                   (run.run_type == Run::RT_Iteration && run.iterations > 0)) {
+            if (!fromMinimum_[name]) {
+                microseconds_[name] = run.GetAdjustedRealTime();
+            }
         }
     }
 }
@@ -20,6 +28,12 @@ bool RunTimes::find(const std::string& name, double& microseconds) const {
     }
     microseconds = it->second;
     return true;
+}
+
+benchmark::internal::Benchmark* minimumOfRepetitions(benchmark::internal::Benchmark* b, int repetitions) {
+    return b->Repetitions(repetitions)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ReportAggregatesOnly(true);
 }
 
 }  // namespace bench

@@ -16,9 +16,14 @@ void fillTriangleAffineDepth(RenderContext& context, TriangleRecord& record);
 void fillTrianglePerspective(RenderContext& context, TriangleRecord& record);
 void fillTrianglePerspectiveDepth(RenderContext& context, TriangleRecord& record);
 
-// The span routine of each filled slot; null for a combination that has none.
-SpanRoutine spanNormal(uint32_t mapping, uint32_t depth, uint32_t colourKey);
-SpanRoutine spanShadow();
-SpanRoutine spanIndexAlpha(uint32_t mapping, uint32_t depth);
+// The span routine and the rows routine of each filled slot; null for a
+// combination that has none.
+struct SpanRoutines {
+    SpanRoutine span;
+    RowsRoutine rows;
+};
+SpanRoutines spanNormal(uint32_t mapping, uint32_t depth, uint32_t colourKey);
+SpanRoutines spanShadow();
+SpanRoutines spanIndexAlpha(uint32_t mapping, uint32_t depth);
 
 }  // namespace render

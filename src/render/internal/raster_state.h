@@ -9,6 +9,7 @@ namespace render {
 
 struct RenderContext;
 struct TriangleRecord;
+struct TriangleRows;
 
 // Byte 0: mapping kind (bits 0-1: 0 affine, 2 perspective), depth mode
 // (bits 2-4: 0 none, 1 test, 2 write, 3 test and write), shading kind
@@ -59,6 +60,9 @@ struct SpanRecord {
 
 using TriangleRoutine = void (*)(RenderContext& context, TriangleRecord& record);
 using SpanRoutine = void (*)(RenderContext& context, uint16_t* row, const SpanRecord& span);
+// Every row of a set-up triangle (triangle_rows.h), drawn as one call of
+// the span routine of the same slot for each row would draw it.
+using RowsRoutine = void (*)(RenderContext& context, const TriangleRows& rows);
 
 // 3 mapping kinds x 5 depth modes x 3 shading kinds.
 constexpr int32_t kTriangleRoutineCount = 45;
@@ -66,6 +70,7 @@ constexpr int32_t kTriangleRoutineCount = 45;
 constexpr int32_t kSpanRoutineCount = 810;
 using TriangleRoutineTable = std::array<TriangleRoutine, kTriangleRoutineCount>;
 using SpanRoutineTable = std::array<SpanRoutine, kSpanRoutineCount>;
+using RowsRoutineTable = std::array<RowsRoutine, kSpanRoutineCount>;
 
 // Table slots of a state; every state that computeRasterState makes lies
 // inside both tables.
@@ -79,7 +84,8 @@ constexpr uint32_t spanRoutineIndex(const RasterState& s) {
 // The state of the context as the next draw call samples it.
 RasterState computeRasterState(const RenderContext& context);
 
-// Fills both tables; only slots that no raster state reaches stay null.
+// Fills the tables; only slots that no raster state reaches stay null, and
+// the rows table has an entry exactly where the span table has one.
 void fillRoutineTables(RenderContext& context);
 
 }  // namespace render

@@ -1,12 +1,17 @@
 #pragma once
-// What every span routine shares: the run bounds, the steps across a run,
-// the two texel fetches and the depth modes. Each span routine instantiates
-// these for one mapping kind, depth mode and colour key, so the per-pixel
-// loop tests nothing the raster state already decided.
+// What every span routine shares: the per-triangle set-up, the run bounds,
+// the steps across a run, the texel address and the depth modes. A span
+// kind (textured_span.h, span_blend.cpp) is a type with two members:
+//   static bool prepare(const RenderContext&, SpanSetup&)   once a triangle
+//   static void row(const SpanSetup&, uint16_t* row, const SpanRecord&)
+// prepare gathers what every row reads and is false when no row of the
+// triangle can draw anything; row draws one run. The table routines of
+// raster_routines.h are these two put together: SpanRoutine for one row
+// (spanRow, textured_span.h), RowsRoutine for every row of a triangle
+// (triangleRows, triangle_rows.h).
 
 #include <algorithm>
 #include <cstdint>
-#include <type_traits>
 
 #include "math/tables.h"
 #include "render/internal/raster_state.h"
@@ -33,6 +38,72 @@ inline uint16_t fold(uint32_t s) {
     return static_cast<uint16_t>(s | s >> 16);
 }
 
+// Where a texel lies, from two 32-bit words that wrap: the column is the
+// u word's bits shiftU up, under W - 1, and the row times 2^lw the v word's
+// bits shiftV up, under (H - 1) << lw, so one shift and one mask each give
+// it, in the same form for every texture size and on four pixels at once.
+//
+// Affine words are the coordinates themselves (2^32 = one texture): the
+// column is u >> (32 - lw) and the row v >> (32 - lh).
+// Perspective words are the low 32 bits of u times z times w: the column is
+// its bits 30 - lw to 29, the row those of v's from 30 - lh.
+struct TexelAddress {
+    uint32_t shiftU = 0;
+    uint32_t shiftV = 0;
+    uint32_t maskU = 0;  // W - 1
+    uint32_t maskV = 0;  // (H - 1) << lw
+
+    uint32_t index(uint32_t u, uint32_t v) const {
+        // 64-bit shifts: an affine word one texel wide shifts by 32, to 0.
+        return static_cast<uint32_t>((uint64_t{u} >> shiftU) & maskU) |
+               static_cast<uint32_t>((uint64_t{v} >> shiftV) & maskV);
+    }
+};
+
+// bounded: texel data lives in the 24 MiB pool, so uploads keep lw + lh at
+// or below 24; a texture whose row bits would not fit a word draws nothing.
+inline bool addressable(const TextureObject& t) {
+    return t.log2Width + t.log2Height <= 30;
+}
+
+template <uint32_t Mapping>
+TexelAddress texelAddress(const TextureObject& t) {
+    const uint32_t top = Mapping == kMappingPerspective ? 30 : 32;
+    return {top - t.log2Width, top - t.log2Width - t.log2Height, (1u << t.log2Width) - 1,
+            ((1u << t.log2Height) - 1) << t.log2Width};
+}
+
+// What every row of one triangle's spans reads, gathered once a triangle.
+struct SpanSetup {
+    const uint32_t* reciprocal = nullptr;  // the reciprocal table; never null once prepared
+    uint16_t* colourBuffer = nullptr;      // a row's depth and mask entries lie at its offset from this
+    uint32_t* depthBuffer = nullptr;
+    uint8_t* shadowMask = nullptr;
+    int32_t viewportWidth = 0;
+    int32_t frameWidth = 0;
+    int32_t runLimit = 0;              // the smaller of the two: a run ending there needs no cut
+    const uint8_t* indices = nullptr;  // the bound texture's
+    const uint16_t* palette = nullptr;
+    const uint32_t* spreadPalette = nullptr;
+    uint32_t alphaMask = 0;  // index alpha: the opacity bits of an index, the rest, and the shifts
+    uint32_t colourMask = 0;
+    uint32_t alphaShift = 0;
+    uint32_t blendShift = 0;
+    TexelAddress address;
+};
+
+// The frame and the table every span kind reads; false without the table.
+inline bool prepareFrame(const RenderContext& c, SpanSetup& s) {
+    s.reciprocal = math::reciprocalTable();
+    s.colourBuffer = c.colourBuffer;
+    s.depthBuffer = c.depthBuffer;
+    s.shadowMask = c.shadowMask;
+    s.viewportWidth = c.viewportWidth;
+    s.frameWidth = c.frameWidth;
+    s.runLimit = std::min(c.viewportWidth, c.frameWidth);
+    return s.reciprocal != nullptr;
+}
+
 // The pixels of one row that a span routine touches, with the reciprocal of
 // the run's whole length that its steps come from.
 struct Run {
@@ -44,11 +115,24 @@ struct Run {
 
 // False when the run draws nothing. The run covers xLeft >> 15 up to but not
 // including xRight >> 15.
-inline bool runBounds(const RenderContext& c, const SpanRecord& s, const uint32_t* reciprocal, Run& run) {
+inline bool runBounds(const SpanSetup& c, const SpanRecord& s, Run& run) {
     const int32_t x0 = s.xLeft >> 15;
     const int32_t x1 = s.xRight >> 15;
     const int32_t n = x1 - x0;
-    if (n < 1 || x1 <= 0 || x0 >= c.viewportWidth) {
+    if (n < 1) {
+        return false;
+    }
+    // bounded: a run of more pixels than the table holds is stepped as its
+    // last entry.
+    run.scale = c.reciprocal[std::min(n, math::kReciprocalEntries - 1)] >> 15;
+    // The run as the set-up makes it: inside the frame and the viewport.
+    if (x0 >= 0 && x1 <= c.runLimit) {
+        run.x0 = x0;
+        run.count = n;
+        run.skip = 0;
+        return true;
+    }
+    if (x1 <= 0 || x0 >= c.viewportWidth) {
         return false;
     }
     // bounded: projected corners keep runs inside the frame; a run that is
@@ -61,8 +145,6 @@ inline bool runBounds(const RenderContext& c, const SpanRecord& s, const uint32_
     run.x0 = first;
     run.count = end - first;
     run.skip = first - x0;
-    // bounded: a run longer than the table is stepped as its last entry.
-    run.scale = reciprocal[std::min(n, math::kReciprocalEntries - 1)] >> 15;
     return true;
 }
 
@@ -78,164 +160,6 @@ inline uint32_t step64(int32_t left, int32_t right, uint32_t scale) {
 inline uint32_t stepAffineDepth(int32_t left, int32_t right, uint32_t scale) {
     const uint32_t product = static_cast<uint32_t>(math::wrapSub(right, left)) * scale;
     return static_cast<uint32_t>(static_cast<int32_t>(product) >> 15);
-}
-
-// The texels a span may read: null when the texture has none (slot 0, a
-// record filed with no texture bound, a 16-bit upload).
-inline bool hasIndexedTexels(const TextureObject* t) {
-    return t != nullptr && t->indices != nullptr && t->palette != nullptr;
-}
-
-// Affine mapping: the coordinate as a 32-bit word in which 2^32 is one
-// whole texture, so repeating is the word wrapping by itself.
-struct AffineFetch {
-    uint32_t u, du, v, dv;
-    uint32_t shiftU, shiftV;  // 32 - log2 size: 32 leaves row or column 0
-    uint32_t log2Width;
-    const uint8_t* indices;
-
-    AffineFetch(const TextureObject& t, const SpanRecord& s, const Run& run)
-        : log2Width(t.log2Width), indices(t.indices) {
-        const int32_t uL = s.uLeft >> 7, vL = s.vLeft >> 7;
-        u = static_cast<uint32_t>(uL) << 24;
-        v = static_cast<uint32_t>(vL) << 24;
-        du = (static_cast<uint32_t>(math::wrapSub(s.uRight >> 7, uL)) * run.scale) << 9;
-        dv = (static_cast<uint32_t>(math::wrapSub(s.vRight >> 7, vL)) * run.scale) << 9;
-        shiftU = 32 - t.log2Width;
-        shiftV = 32 - t.log2Height;
-        const auto skipped = static_cast<uint32_t>(run.skip);
-        u += du * skipped;
-        v += dv * skipped;
-    }
-    uint8_t texel() const {
-        const auto column = static_cast<uint32_t>(static_cast<uint64_t>(u) >> shiftU);
-        const auto row = static_cast<uint32_t>(static_cast<uint64_t>(v) >> shiftV);
-        return indices[(row << log2Width) | column];
-    }
-    void next() {
-        u += du;
-        v += dv;
-    }
-};
-
-// Perspective mapping: z, u times z and v times z step linearly across the
-// run; each pixel divides by z through the reciprocal table.
-struct PerspectiveFetch {
-    uint32_t z, dz, uz, duz, vz, dvz;
-    uint32_t shiftU, shiftV;  // 30 - log2 size: the product's scale less the texture's
-    uint32_t widthMask, heightMask, log2Width;
-    const uint8_t* indices;
-    const uint32_t* reciprocal;
-
-    PerspectiveFetch(const TextureObject& t, const SpanRecord& s, const Run& run, const uint32_t* table)
-        : widthMask(t.widthMask),
-          heightMask(t.heightMask),
-          log2Width(t.log2Width),
-          indices(t.indices),
-          reciprocal(table) {
-        z = static_cast<uint32_t>(s.zLeft);
-        uz = static_cast<uint32_t>(s.uLeft);
-        vz = static_cast<uint32_t>(s.vLeft);
-        dz = step64(s.zLeft, s.zRight, run.scale);
-        duz = step64(s.uLeft, s.uRight, run.scale);
-        dvz = step64(s.vLeft, s.vRight, run.scale);
-        // Textures never reach 2^30 texels a side, so the shifts stay >= 0.
-        shiftU = 30 - std::min(t.log2Width, 30u);
-        shiftV = 30 - std::min(t.log2Height, 30u);
-        const auto skipped = static_cast<uint32_t>(run.skip);
-        z += dz * skipped;
-        uz += duz * skipped;
-        vz += dvz * skipped;
-    }
-    uint32_t depth() const { return z; }
-    uint8_t texel() const {
-        // bounded: z >> 7 stays in the table for corners at or beyond the
-        // near plane; nearer ones are held to its last entry.
-        const uint32_t k = std::min(z >> 7, static_cast<uint32_t>(math::kReciprocalEntries - 1));
-        const int64_t w = reciprocal[k] >> 7;
-        // (uz * w) >> 15 is u; (u >> (15 - log2 size)) is the same bits as
-        // one shift of the product by 30 - log2 size.
-        const auto column = static_cast<uint32_t>((static_cast<int32_t>(uz) * w) >> shiftU) & widthMask;
-        const auto row = static_cast<uint32_t>((static_cast<int32_t>(vz) * w) >> shiftV) & heightMask;
-        return indices[column | (row << log2Width)];
-    }
-    void next() {
-        z += dz;
-        uz += duz;
-        vz += dvz;
-    }
-};
-
-// The depth value of an affine run, stepped with the wrapping 32-bit step.
-struct AffineDepth {
-    uint32_t z, dz;
-    AffineDepth(const SpanRecord& s, const Run& run)
-        : z(static_cast<uint32_t>(s.zLeft)), dz(stepAffineDepth(s.zLeft, s.zRight, run.scale)) {
-        z += dz * static_cast<uint32_t>(run.skip);
-    }
-    uint32_t depth() const { return z; }
-    void next() { z += dz; }
-};
-
-// No depth carried: the affine members of depth mode 0 read no z at all.
-struct NoDepth {
-    NoDepth(const SpanRecord&, const Run&) {}
-    uint32_t depth() const { return 0; }
-    void next() {}
-};
-
-// The texel fetch and the depth source of one mapping kind and depth mode.
-template <uint32_t Mapping, uint32_t Depth>
-struct SpanWalk;
-
-template <uint32_t Depth>
-struct SpanWalk<kMappingAffine, Depth> {
-    AffineFetch fetch;
-    std::conditional_t<Depth == kDepthNone, NoDepth, AffineDepth> depthValue;
-    SpanWalk(const TextureObject& t, const SpanRecord& s, const Run& run, const uint32_t*)
-        : fetch(t, s, run), depthValue(s, run) {}
-    uint8_t texel() const { return fetch.texel(); }
-    uint32_t depth() const { return depthValue.depth(); }
-    void next() {
-        fetch.next();
-        depthValue.next();
-    }
-};
-
-template <uint32_t Depth>
-struct SpanWalk<kMappingPerspective, Depth> {
-    PerspectiveFetch fetch;
-    SpanWalk(const TextureObject& t, const SpanRecord& s, const Run& run, const uint32_t* reciprocal)
-        : fetch(t, s, run, reciprocal) {}
-    uint8_t texel() const { return fetch.texel(); }
-    uint32_t depth() const { return fetch.depth(); }
-    void next() { fetch.next(); }
-};
-
-// Everything a textured span needs before its first pixel; false when it
-// draws nothing.
-struct SpanTarget {
-    Run run;
-    uint16_t* pixels;  // the run's first pixel
-    uint32_t* depth;   // its depth-buffer entry; null in depth mode 0
-};
-
-template <uint32_t Depth>
-inline bool spanTarget(const RenderContext& c, uint16_t* row, const SpanRecord& s, const uint32_t* reciprocal,
-                       SpanTarget& target) {
-    if (reciprocal == nullptr || !runBounds(c, s, reciprocal, target.run)) {
-        return false;
-    }
-    target.pixels = row + target.run.x0;
-    target.depth = nullptr;
-    if constexpr (Depth != kDepthNone) {
-        // A frame with no depth buffer draws none of the depth-mode spans.
-        if (c.depthBuffer == nullptr) {
-            return false;
-        }
-        target.depth = c.depthBuffer + (row - c.colourBuffer) + target.run.x0;
-    }
-    return true;
 }
 
 // The depth test of modes 1 and 3: kept: a tie never passes.
@@ -254,5 +178,37 @@ inline void depthWrite(uint32_t* stored, uint32_t z) {
         *stored = z;
     }
 }
+
+// One pixel of a run whose depth test has passed: the texel's colour by the
+// blend mode, and its depth written where the texel shows.
+template <uint32_t Depth, class Blend>
+inline void plot(const Blend& blend, uint16_t* pixel, uint32_t* stored, uint32_t z, uint32_t index) {
+    if (blend.shows(index)) {
+        depthWrite<Depth>(stored, z);
+        blend.put(*pixel, index);
+    }
+}
+
+// The pixels of a run and their depth entries, by the pixel's place k in
+// the run.
+template <uint32_t Depth>
+struct RunPixels {
+    uint16_t* pixels;
+    uint32_t* depths;  // null in depth mode 0
+
+    RunPixels(const SpanSetup& s, uint16_t* row, const Run& run) : pixels(row + run.x0), depths(nullptr) {
+        if constexpr (Depth != kDepthNone) {
+            depths = s.depthBuffer + (row - s.colourBuffer) + run.x0;
+        }
+    }
+    uint16_t* pixel(int32_t k) const { return pixels + k; }
+    uint32_t* depth(int32_t k) const {
+        if constexpr (Depth != kDepthNone) {
+            return depths + k;
+        } else {
+            return nullptr;
+        }
+    }
+};
 
 }  // namespace render::span

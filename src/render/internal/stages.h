@@ -52,6 +52,9 @@ struct DepthBucketList {
     std::array<TriangleRecord*, kBucketCount> heads{};
     uint32_t lowestKey = kNoLowestKey;
     uint32_t highestKey = 0;
+    // Bit key % 64 of word key / 64 set exactly when heads[key] is not null,
+    // so that the walk and the emptying visit only the keys in use.
+    std::array<uint64_t, kBucketCount / 64> used{};
 };
 
 constexpr uint32_t kVertexCacheEntries = 16000;
@@ -86,6 +89,7 @@ struct RenderStages {
     TriangleRoutine currentTriangleRoutine = nullptr;
     TriangleRoutineTable triangleRoutines{};
     SpanRoutineTable spanRoutines{};
+    RowsRoutineTable rowsRoutines{};  // what the triangle set-up calls, once a triangle
     SpanRoutine currentSpanRoutine = nullptr;
 };
 
