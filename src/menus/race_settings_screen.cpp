@@ -61,74 +61,62 @@ const ModeSliders& slidersOf(int32_t mode) {
     return kModeSliders[static_cast<size_t>(mode >= 0 && mode < kRaceModeCount ? mode : 0)];
 }
 
-class RaceSettingsScreen final : public CarouselScreen {
-public:
-    explicit RaceSettingsScreen(core::GameApp& owner) : CarouselScreen(owner) {
-        const core::RaceSetup& setup = owner.raceSetup;
-        count = kRaceModeCount;
-        // bounded: a career event's mode, and any mode no page has, show the first page
-        current = setup.raceMode >= 0 && setup.raceMode < kRaceModeCount ? setup.raceMode : 0;
-        opponents = setup.opponentCount == 0 && current != kTimeTrial ? kDefaultOpponents : setup.opponentCount;
-        laps = setup.raceLaps;
-    }
+}  // namespace
 
-    // The mode, laps and opponents go to the race set-up whichever way the
-    // screen is left.
-    ~RaceSettingsScreen() override { storeRaceSettings(); }
+RaceSettingsScreen::RaceSettingsScreen(core::GameApp& owner) : CarouselScreen(owner) {
+    const core::RaceSetup& setup = owner.raceSetup;
+    count = kRaceModeCount;
+    // bounded: a career event's mode, and any mode no page has, show the first page
+    current = setup.raceMode >= 0 && setup.raceMode < kRaceModeCount ? setup.raceMode : 0;
+    opponents = setup.opponentCount == 0 && current != kTimeTrial ? kDefaultOpponents : setup.opponentCount;
+    laps = setup.raceLaps;
+}
 
-    void draw() override;
+RaceSettingsScreen::~RaceSettingsScreen() {
+    storeRaceSettings();
+}
 
-protected:
-    void defineItems() override {
-        defineTables(tabList, itemList);
-        titleTextId = kSettingsTitle;
-        currentTab = 3;
-        headerRegions = 1;
-        extraRegions = 6;
-    }
+void RaceSettingsScreen::defineItems() {
+    defineTables(tabList, itemList);
+    titleTextId = kSettingsTitle;
+    currentTab = 3;
+    headerRegions = 1;
+    extraRegions = 6;
+}
 
-    void refreshPage(int32_t, int32_t) override {
-        opponents = kPageOpponents[static_cast<size_t>(current)];
-        laps = kDefaultLaps;
-        playMenuEffect(app, kEffectClick);
-    }
+void RaceSettingsScreen::refreshPage(int32_t, int32_t) {
+    opponents = kPageOpponents[static_cast<size_t>(current)];
+    laps = kDefaultLaps;
+    playMenuEffect(app, kEffectClick);
+}
 
-private:
-    const RaceMode& mode() const { return raceModeTable()[static_cast<size_t>(current)]; }
+int32_t RaceSettingsScreen::pageMode() const {
+    return raceModeTable()[static_cast<size_t>(current)].mode;
+}
 
-    // bounded: what the mode's sliders allow is stored, whether or not the
-    // page was drawn since it was turned to
-    void storeRaceSettings() {
-        core::RaceSetup& setup = app.raceSetup;
-        setup.raceMode = mode().mode;
-        keepToRaceMode(setup.raceMode, laps, opponents);
-        setup.opponentCount = opponents;
-        setup.raceLaps = laps;
-    }
+// bounded: what the mode's sliders allow is stored, whether or not the page
+// was drawn since it was turned to
+void RaceSettingsScreen::storeRaceSettings() {
+    core::RaceSetup& setup = app.raceSetup;
+    setup.raceMode = pageMode();
+    keepToRaceMode(setup.raceMode, laps, opponents);
+    setup.opponentCount = opponents;
+    setup.raceLaps = laps;
+}
 
-    void drawSliderLabel(content::SpriteBank& font, TextId label, int32_t value, int32_t y) {
-        std::array<char, kTextBufferSize> text{};
-        base::formatText(text.data(), text.size(), "%s %d", {core::getText(label), value});
-        font.colour = kWhite;
-        content::drawText(font, text.data(), contentWidth / 2, y, content::kAnchorCentreX, 0);
-    }
-
-    int32_t opponents = 0;
-    int32_t laps = 0;
-    std::array<MenuItem, 4> tabList = kRaceSetupTabs;
-    std::array<MenuItem, 4> itemList = {
-        menuItem(kTextStart, 0, 1, 2),
-        menuItem(kTextPrevious, 0, 1, 1),
-        menuItem(kTextNext, 0, 1, 1),
-        menuItem(kTextBack, 0, 7, 8),
-    };
-};
+void RaceSettingsScreen::drawSliderLabel(content::SpriteBank& font, TextId label, int32_t value, int32_t y) {
+    std::array<char, kTextBufferSize> text{};
+    base::formatText(text.data(), text.size(), "%s %d", {core::getText(label), value});
+    font.colour = kWhite;
+    content::drawText(font, text.data(), contentWidth / 2, y, content::kAnchorCentreX, 0);
+}
 
 void RaceSettingsScreen::draw() {
     const bool portrait = core::isPortrait(app);
     const int32_t d = portrait ? 0 : -12;
     int32_t e = portrait ? 0 : -10;
     const int32_t cx = contentWidth / 2;
+    const RaceMode& mode = raceModeTable()[static_cast<size_t>(current)];
     int32_t w = 0;
     int32_t titleHeight = 0;
     core::bankFrameSize(menuBank(), kTitleBar, w, titleHeight);
@@ -145,7 +133,7 @@ void RaceSettingsScreen::draw() {
     }
     if (font != nullptr) {
         font->colour = kWhite;
-        content::drawText(*font, core::getText(mode().nameText), cx, e + d + 80,
+        content::drawText(*font, core::getText(mode.nameText), cx, e + d + 80,
                           content::kAnchorCentreX | content::kAnchorCentreY, 0);
     }
     if (portrait) {
@@ -153,8 +141,8 @@ void RaceSettingsScreen::draw() {
     } else {
         drawArrows(38, d - 53);
     }
-    const ModeSliders& sliders = slidersOf(mode().mode);
-    keepToRaceMode(mode().mode, laps, opponents);
+    const ModeSliders& sliders = slidersOf(mode.mode);
+    keepToRaceMode(mode.mode, laps, opponents);
     if (!portrait) {
         e -= 15;
     }
@@ -172,13 +160,11 @@ void RaceSettingsScreen::draw() {
                          sliders.opponents.max, &opponents);
     if (content::SpriteBank* description = bank(kDescriptionFont)) {
         description->colour = kWhite;
-        core::drawWrapped(*description, core::getText(mode().descriptionText), portrait ? 200 : 235, portrait ? 20 : 5,
+        core::drawWrapped(*description, core::getText(mode.descriptionText), portrait ? 200 : 235, portrait ? 20 : 5,
                           portrait ? 265 : 185, 0);
     }
     drawItem(0, 0);
 }
-
-}  // namespace
 
 void keepToRaceMode(int32_t mode, int32_t& laps, int32_t& opponents) {
     const ModeSliders& sliders = slidersOf(mode);
