@@ -322,7 +322,7 @@ void carHeaderBank(BankBuilder& b) {
 // below the name plate.
 void trackPictureBank(BankBuilder& b) {
     constexpr int kOrderOfTrack[kLastDemoTrack] = {7, 0, 1, 5, 3, 6, 4, 2};
-    constexpr int kBelowPlate = 52;
+    constexpr int kBelowPlate = 46;
     for (int track = kFirstDemoTrack; track <= kLastDemoTrack; ++track) {
         const int map = b.module(art::trackMap(demoTrack(track)));
         b.frame(kOrderOfTrack[track - 1], {placed(map, -art::kTrackMapWidth / 2, kBelowPlate)});

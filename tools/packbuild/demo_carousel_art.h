@@ -21,7 +21,7 @@ Image carShowroom();
 // minimap shows them (x mirrored), turned a quarter when that lets the
 // track fill the card better, with the start line marked.
 constexpr int kTrackMapWidth = 220;
-constexpr int kTrackMapHeight = 84;
+constexpr int kTrackMapHeight = 78;
 Image trackMap(const DemoTrack& track);
 
 }  // namespace packbuild::art
