@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kHeaderBank = 10;  // frame 0: the car screens' header picture
 constexpr int32_t kFigureFont = 22;
-constexpr int32_t kNameFont = 24;
 constexpr int32_t kNamePlateY = 80;
 constexpr int32_t kLockY = 100;
 constexpr uint32_t kLockedBand = 0x55000000;
@@ -155,36 +154,20 @@ void CarPreviewScreen::drawColourSwatches() {
 void CarPreviewScreen::draw() {
     const int32_t car = shownCar();
     const int32_t cx = contentWidth / 2;
-    int32_t w = 0;
-    int32_t titleHeight = 0;
-    core::bankFrameSize(menuBank(), kTitleBar, w, titleHeight);
+    const int32_t titleHeight = titleBarHeight();
     drawBackground();
     if (const content::SpriteBank* header = bank(kHeaderBank)) {
         content::drawBankFrame(*header, 0, cx, titleHeight, 0);
     }
     drawCarPreview();
     drawTabBar();  // again: the car's shadow may reach past the content into it
-    if (const content::SpriteBank* plate = menuBank()) {
-        content::drawBankFrame(*plate, kNamePlate, cx, kNamePlateY, 0);
-    }
-    if (content::SpriteBank* font = bank(kNameFont)) {
-        content::drawText(*font, getItemText(kCarNameText + car), cx, kNamePlateY,
-                          content::kAnchorCentreX | content::kAnchorCentreY, 0);
-    }
+    drawNamePlate(getItemText(kCarNameText + car), kNamePlateY);
     const bool locked = isCarLocked(app, car);
     if (locked) {
-        fillColorBand(titleHeight, kLockedBand);
-        if (const content::SpriteBank* lock = menuBank()) {
-            content::drawBankFrame(*lock, kLock, cx, kLockY, 0);
-        }
+        drawLocked(kLockedBand, kLockY);
     }
     drawFigures();
-    const int32_t start = itemTable[0].region;
-    hideZone(start);
-    if (!locked) {
-        showZone(start);
-        drawItem(0, 0);
-    }
+    showStartItem(!locked);
     drawColourSwatches();
     drawArrows(0, 0);
 }

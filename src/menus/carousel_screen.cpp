@@ -17,6 +17,7 @@ namespace {
 
 constexpr int32_t kHeaderBank = 43;  // frame 0 the header picture, frame 1 a second one
 constexpr TextId kTestDrive = 385;
+constexpr int32_t kNameFont = 24;
 constexpr uint32_t kFigureLabelTint = 0xFFFFFFFF;
 constexpr uint32_t kFigureValueTint = 0xFF78ECFE;
 
@@ -71,8 +72,7 @@ void CarouselScreen::drawBackground() {
     app.spriteSet.canvas.colour565 = 0;
     std::fill(d.backBuffer.begin(), d.backBuffer.end(), uint16_t{0});
     int32_t w = 0;
-    int32_t titleHeight = 0;
-    core::bankFrameSize(menuBank(), kTitleBar, w, titleHeight);
+    const int32_t titleHeight = titleBarHeight();
     drawTitle();
     drawLastItem();
     const content::SpriteBank* header = bank(kHeaderBank);
@@ -110,13 +110,43 @@ void CarouselScreen::blendBox(uint32_t argb, int32_t x, int32_t y, int32_t w, in
     content::blendRect2D(canvas, x, y, w, h);
 }
 
+int32_t CarouselScreen::titleBarHeight() const {
+    int32_t w = 0;
+    int32_t h = 0;
+    core::bankFrameSize(menuBank(), kTitleBar, w, h);
+    return h;
+}
+
+void CarouselScreen::drawNamePlate(const char* name, int32_t y) {
+    if (const content::SpriteBank* plate = menuBank()) {
+        content::drawBankFrame(*plate, kNamePlate, contentWidth / 2, y, 0);
+    }
+    if (content::SpriteBank* font = bank(kNameFont)) {
+        font->colour = kFigureLabelTint;
+        content::drawText(*font, name, contentWidth / 2, y, content::kAnchorCentreX | content::kAnchorCentreY, 0);
+    }
+}
+
+void CarouselScreen::drawLocked(uint32_t band, int32_t lockY) {
+    fillColorBand(titleBarHeight(), band);
+    if (const content::SpriteBank* lock = menuBank()) {
+        content::drawBankFrame(*lock, kLock, contentWidth / 2, lockY, 0);
+    }
+}
+
+void CarouselScreen::showStartItem(bool available) {
+    const int32_t start = itemTable[0].region;
+    hideZone(start);
+    if (available) {
+        showZone(start);
+        drawItem(0, 0);
+    }
+}
+
 void CarouselScreen::drawFigure(content::SpriteBank& font, const char* label, const char* value, int32_t line,
                                 int32_t step) {
-    int32_t w = 0;
-    int32_t titleHeight = 0;
-    core::bankFrameSize(menuBank(), kTitleBar, w, titleHeight);
     const bool portrait = core::isPortrait(app);
-    const int32_t y = titleHeight + (portrait ? 240 : 165) + line * step;
+    const int32_t y = titleBarHeight() + (portrait ? 240 : 165) + line * step;
     font.colour = kFigureLabelTint;
     content::drawText(font, label, portrait ? 20 : 5, y, 0, 0);
     font.colour = kFigureValueTint;

@@ -46,6 +46,16 @@ protected:
     void stepPage(int32_t step);
     // After every page step; screens that show the page follow it here.
     virtual void refreshPage(int32_t, int32_t) {}
+    // The height of the title bar, where the carousel's pictures start.
+    int32_t titleBarHeight() const;
+    // The name plate centred on (content middle, y) with the name on it.
+    void drawNamePlate(const char* name, int32_t y);
+    // The page cannot be chosen: the header darkened by the band's colour
+    // and the lock at lockY.
+    void drawLocked(uint32_t band, int32_t lockY);
+    // The start item (the first) is drawn and can be touched only while
+    // the page shown can be chosen.
+    void showStartItem(bool available);
     // One line of the figures of the car and track screens: the label in
     // white, its value in the figures' blue beside it, `step` pixels a line.
     void drawFigure(content::SpriteBank& font, const char* label, const char* value, int32_t line, int32_t step);

@@ -17,6 +17,9 @@ constexpr TextId kOptionOff = 41;
 constexpr TextId kOptionOn = 42;
 constexpr TextId kAutoThrottle = 295;
 constexpr TextId kSteeringPanels = 290;
+constexpr TextId kOptionsTitle = 138;
+// kept: the base layout lights no tab of the main bar, so no tab is lit here
+constexpr int32_t kOptionsTab = 3;
 
 }  // namespace
 
@@ -71,6 +74,24 @@ const char* OptionsFamilyScreen::getItemText(TextId id) {
         default:
             return MenuScreen::getItemText(id);
     }
+}
+
+void OptionsFamilyScreen::updateLeaving() {
+    if (choiceReady()) {
+        phase = kPhaseRunning;
+    }
+}
+
+void OptionsFamilyScreen::defineOptionsItems(std::span<MenuItem> items, int32_t extras, std::span<MenuItem> overRace) {
+    if (app.menuOverRace && !overRace.empty()) {
+        defineTables({}, overRace);
+    } else {
+        defineTables(mainTabs, items);
+    }
+    titleTextId = kOptionsTitle;
+    headerRegions = 1;
+    extraRegions = extras;
+    currentTab = kOptionsTab;
 }
 
 int32_t OptionsFamilyScreen::regionOf(TextId id) const {

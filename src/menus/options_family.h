@@ -5,8 +5,11 @@
 // hub. Items that leave the screen or open another wait out the leave
 // delay; the others (toggles) act at once, in the next running update.
 
+#include <array>
 #include <cstdint>
+#include <span>
 
+#include "menus/main_tabs.h"
 #include "menus/menu_screen.h"
 
 namespace menus {
@@ -36,11 +39,21 @@ protected:
     // focus are then dropped.
     virtual bool actAtOnce(TextId) { return false; }
     virtual void updateRunning();
+    // Phase 2 once the delay has run out: back pops the screen with its
+    // sound; any other choice goes back to taking commands.
+    void updateLeaving() override;
+    // The tables of a screen under the options' title, with the main tab
+    // bar (none over a race when overRace is given).
+    void defineOptionsItems(std::span<MenuItem> items, int32_t extras, std::span<MenuItem> overRace = {});
     // The region of the item labelled id; -1 when the screen has none.
     int32_t regionOf(TextId id) const;
+    static void toggle(uint8_t& flag) { flag = flag != 0 ? 0 : 1; }
     // Phase 2 once the delay has run out: the screen pushed over this one,
     // with the click; false (and back to phase 1) when it cannot be opened.
     bool openOver(core::GameState* screen, const char* what);
+
+private:
+    std::array<MenuItem, 4> mainTabs = kMainTabs;
 };
 
 }  // namespace menus

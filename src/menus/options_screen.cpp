@@ -11,14 +11,12 @@
 #include "core/save_file.h"
 #include "core/settings.h"
 #include "menus/language_screen.h"
-#include "menus/main_tabs.h"
 #include "menus/options_family.h"
 #include "menus/options_screens.h"
 
 namespace menus {
 namespace {
 
-constexpr TextId kOptionsTitle = 138;
 constexpr TextId kVolumes = 284;
 constexpr TextId kRaceOptions = 288;
 constexpr TextId kSettings = 310;
@@ -30,16 +28,10 @@ constexpr TextId kCameraView = 309;
 constexpr TextId kRaceOption = 289;
 constexpr int32_t kFirstCameraView = 4;
 constexpr int32_t kLastCameraView = 8;
-// kept: the base layout lights no tab of the main bar, so no tab is lit here
-constexpr int32_t kOptionsTab = 3;
 
 // The items of the hub and the race options that wait out the leave delay.
 bool opensOrLeaves(TextId id) {
     return id == kVolumes || id == kRaceOptions || id == kSettings || id == kLanguage || id == kTextBack;
-}
-
-void toggle(uint8_t& flag) {
-    flag = flag != 0 ? 0 : 1;
 }
 
 class OptionsScreen final : public OptionsFamilyScreen {
@@ -47,16 +39,7 @@ public:
     using OptionsFamilyScreen::OptionsFamilyScreen;
 
 protected:
-    void defineItems() override {
-        if (app.menuOverRace) {
-            defineTables({}, raceItems);
-        } else {
-            defineTables(tabList, itemList);
-        }
-        titleTextId = kOptionsTitle;
-        headerRegions = 1;
-        currentTab = kOptionsTab;
-    }
+    void defineItems() override { defineOptionsItems(itemList, 0, raceItems); }
 
     bool waitsOutDelay(TextId id) const override { return opensOrLeaves(id); }
 
@@ -118,7 +101,6 @@ protected:
 
 private:
     int32_t resetAnswer = 0;  // the reset question's answer
-    std::array<MenuItem, 4> tabList = kMainTabs;
     std::array<MenuItem, 6> itemList = {
         menuItem(kVolumes, 0, 39, 39),   menuItem(kRaceOptions, 0, 40, 40), menuItem(kSettings, 0, 40, 40),
         menuItem(kResetData, 0, 40, 40), menuItem(kLanguage, 0, 41, 41),    menuItem(kTextBack, 0, 7, 8),
@@ -135,12 +117,7 @@ public:
     using OptionsFamilyScreen::OptionsFamilyScreen;
 
 protected:
-    void defineItems() override {
-        defineTables(tabList, itemList);
-        titleTextId = kOptionsTitle;
-        headerRegions = 1;
-        currentTab = kOptionsTab;
-    }
+    void defineItems() override { defineOptionsItems(itemList, 0); }
 
     bool waitsOutDelay(TextId id) const override { return opensOrLeaves(id); }
 
@@ -148,6 +125,7 @@ protected:
         core::GameSettings& settings = core::getSettings();
         switch (id) {
             case kRaceOption:
+                // kept: the race option is only stored and shown
                 settings.raceOptionFlag = 1 - settings.raceOptionFlag;
                 break;
             case kSteeringPanels:
@@ -164,14 +142,7 @@ protected:
         return true;
     }
 
-    void updateLeaving() override {
-        if (choiceReady()) {
-            phase = kPhaseRunning;
-        }
-    }
-
 private:
-    std::array<MenuItem, 4> tabList = kMainTabs;
     std::array<MenuItem, 4> itemList = {
         menuItem(kCameraView, 0, 39, 39),
         menuItem(kRaceOption, 0, 40, 40),

@@ -11,7 +11,6 @@
 #include "core/ui_helpers.h"
 #include "menus/career_tables.h"
 #include "menus/carousel_screen.h"
-#include "menus/menu_frames.h"
 #include "menus/race_setup_screens.h"
 
 namespace menus {
@@ -117,9 +116,7 @@ void RaceSettingsScreen::draw() {
     int32_t e = portrait ? 0 : -10;
     const int32_t cx = contentWidth / 2;
     const RaceMode& mode = raceModeTable()[static_cast<size_t>(current)];
-    int32_t w = 0;
-    int32_t titleHeight = 0;
-    core::bankFrameSize(menuBank(), kTitleBar, w, titleHeight);
+    const int32_t titleHeight = titleBarHeight();
     drawBackground();
     const int32_t row = trackRowOfId(app.raceSetup.raceTrack);
     const content::SpriteBank* pictures = bank(kTrackPictures);
@@ -127,15 +124,8 @@ void RaceSettingsScreen::draw() {
         content::drawBankFrame(*pictures, trackTable()[static_cast<size_t>(row)].order, cx, titleHeight + d + 12, 0);
     }
     fillColorBand(titleHeight, kBackdropShade);
+    drawNamePlate(core::getText(mode.nameText), e + d + 80);
     content::SpriteBank* font = bank(kTextFont);
-    if (const content::SpriteBank* plate = menuBank()) {
-        content::drawBankFrame(*plate, kNamePlate, cx, e + d + 80, 0);
-    }
-    if (font != nullptr) {
-        font->colour = kWhite;
-        content::drawText(*font, core::getText(mode.nameText), cx, e + d + 80,
-                          content::kAnchorCentreX | content::kAnchorCentreY, 0);
-    }
     if (portrait) {
         drawArrows(1, -43);
     } else {

@@ -41,12 +41,7 @@ private:
     void drawSliderLabel(content::SpriteBank& font, TextId label, int32_t value, int32_t y);
 
     std::array<MenuItem, 4> tabList = kRaceSetupTabs;
-    std::array<MenuItem, 4> itemList = {
-        menuItem(kTextStart, 0, 1, 2),
-        menuItem(kTextPrevious, 0, 1, 1),
-        menuItem(kTextNext, 0, 1, 1),
-        menuItem(kTextBack, 0, 7, 8),
-    };
+    std::array<MenuItem, 4> itemList = kSetupCarouselItems;
 };
 
 }  // namespace menus

@@ -21,6 +21,15 @@ constexpr std::array<MenuItem, 4> kRaceSetupTabs = {
     menuItem(253, 0, 22, 22),  // settings
 };
 
+// The items of the track and race-settings screens: start, the arrows
+// (drawn by the carousel, not as items) and back.
+constexpr std::array<MenuItem, 4> kSetupCarouselItems = {
+    menuItem(kTextStart, 0, 1, 2),
+    menuItem(kTextPrevious, 0, 1, 1),
+    menuItem(kTextNext, 0, 1, 1),
+    menuItem(kTextBack, 0, 7, 8),
+};
+
 class RaceSetupScreen : public MenuScreen {
 public:
     using MenuScreen::MenuScreen;

@@ -10,14 +10,12 @@
 #include "core/game_app.h"
 #include "core/save_file.h"
 #include "core/settings.h"
-#include "menus/main_tabs.h"
 #include "menus/options_family.h"
 #include "menus/options_screens.h"
 
 namespace menus {
 namespace {
 
-constexpr TextId kOptionsTitle = 138;
 constexpr TextId kControlScheme = 291;
 constexpr TextId kFirstSchemeName = 292;  // schemes 0, 1 and 2
 constexpr TextId kAutoThrottle = 295;
@@ -32,12 +30,6 @@ constexpr int8_t kSchemeCount = 3;
 constexpr int16_t kCustom = 0;
 constexpr int16_t kNormalHelp = 4;
 constexpr int32_t kFirstRowBelowHeader = 65;
-// kept: the base layout lights no tab of the main bar, so no tab is lit here
-constexpr int32_t kOptionsTab = 3;
-
-void toggle(uint8_t& flag) {
-    flag = flag != 0 ? 0 : 1;
-}
 
 class SettingsScreen final : public OptionsFamilyScreen {
 public:
@@ -70,13 +62,7 @@ public:
     }
 
 protected:
-    void defineItems() override {
-        defineTables(tabList, itemList);
-        titleTextId = kOptionsTitle;
-        headerRegions = 1;
-        extraRegions = 3;
-        currentTab = kOptionsTab;
-    }
+    void defineItems() override { defineOptionsItems(itemList, 3); }
 
     bool waitsOutDelay(TextId id) const override { return id == kSecondPage || id == kTextBack; }
 
@@ -128,7 +114,6 @@ protected:
     }
 
 private:
-    std::array<MenuItem, 4> tabList = kMainTabs;
     std::array<MenuItem, 5> itemList = {
         menuItem(kControlScheme, 0, 39, 39), menuItem(kAutoThrottle, 0, 40, 40), menuItem(kPreset, 0, 40, 40),
         menuItem(kSecondPage, 0, 41, 41),    menuItem(kTextBack, 0, 7, 8),
@@ -148,13 +133,7 @@ public:
     }
 
 protected:
-    void defineItems() override {
-        defineTables(tabList, itemList);
-        titleTextId = kOptionsTitle;
-        headerRegions = 1;
-        extraRegions = 6;
-        currentTab = kOptionsTab;
-    }
+    void defineItems() override { defineOptionsItems(itemList, 6); }
 
     bool waitsOutDelay(TextId id) const override { return id == kTextBack; }
 
@@ -168,12 +147,6 @@ protected:
         return true;
     }
 
-    void updateLeaving() override {
-        if (choiceReady()) {
-            phase = kPhaseRunning;
-        }
-    }
-
 private:
     // The setting an item of the page switches; null for the others.
     static uint8_t* flagOf(core::GameSettings& settings, TextId id) {
@@ -183,7 +156,6 @@ private:
         return id == kBrakeScale ? &settings.extraAssistFlag : nullptr;
     }
 
-    std::array<MenuItem, 4> tabList = kMainTabs;
     std::array<MenuItem, 6> itemList = {
         menuItem(kFirstCustomHelp, 0, 39, 39),     menuItem(kFirstCustomHelp + 1, 0, 40, 40),
         menuItem(kFirstCustomHelp + 2, 0, 40, 40), menuItem(kFirstCustomHelp + 3, 0, 40, 40),

@@ -24,7 +24,6 @@ constexpr TextId kVariantLabel = 362;
 constexpr TextId kBestTimeLabel = 363;
 constexpr TextId kFirstVariantText = 365;
 constexpr int32_t kTrackPictures = 27;  // frame TrackRecord::order of the row
-constexpr int32_t kNameFont = 24;
 constexpr int32_t kFigureFont = 22;
 constexpr int32_t kFigureStep = 12;
 constexpr int32_t kPictureGap = 12;  // below the title bar
@@ -46,38 +45,22 @@ public:
     void draw() override {
         const TrackRecord& track = trackTable()[static_cast<size_t>(current)];
         const int32_t cx = contentWidth / 2;
-        int32_t w = 0;
-        int32_t titleHeight = 0;
-        core::bankFrameSize(menuBank(), kTitleBar, w, titleHeight);
+        const int32_t titleHeight = titleBarHeight();
         drawBackground();
         if (const content::SpriteBank* pictures = bank(kTrackPictures)) {
             content::drawBankFrame(*pictures, track.order, cx, titleHeight + kPictureGap, 0);
         }
-        if (const content::SpriteBank* plate = menuBank()) {
-            content::drawBankFrame(*plate, kNamePlate, cx, kNamePlateY, 0);
-        }
-        if (content::SpriteBank* font = bank(kNameFont)) {
-            content::drawText(*font, core::getText(track.nameText), cx, kNamePlateY,
-                              content::kAnchorCentreX | content::kAnchorCentreY, 0);
-        }
+        drawNamePlate(core::getText(track.nameText), kNamePlateY);
         const bool locked = !app.raceSetup.twoPlayerRace && track.unlocked == 0;
         if (locked) {
-            fillColorBand(titleHeight, kLockedBand);
-            if (const content::SpriteBank* lock = menuBank()) {
-                content::drawBankFrame(*lock, kLock, cx, headerOffset + kLockY, 0);
-            }
+            drawLocked(kLockedBand, headerOffset + kLockY);
         } else {
             // kept: the track on display becomes the race's track as it is drawn
             app.raceSetup.raceTrack = track.trackId;
         }
         drawArrows(0, 0);
         drawFigures(track);
-        const int32_t start = itemTable[0].region;
-        hideZone(start);
-        if (!locked) {
-            showZone(start);
-            drawItem(0, 0);
-        }
+        showStartItem(!locked);
     }
 
 protected:
@@ -108,12 +91,7 @@ private:
     }
 
     std::array<MenuItem, 4> tabList = kRaceSetupTabs;
-    std::array<MenuItem, 4> itemList = {
-        menuItem(kTextStart, 0, 1, 2),
-        menuItem(kTextPrevious, 0, 1, 1),
-        menuItem(kTextNext, 0, 1, 1),
-        menuItem(kTextBack, 0, 7, 8),
-    };
+    std::array<MenuItem, 4> itemList = kSetupCarouselItems;
 };
 
 }  // namespace

@@ -15,14 +15,12 @@
 #include "core/save_file.h"
 #include "core/settings.h"
 #include "core/ui_helpers.h"
-#include "menus/main_tabs.h"
 #include "menus/options_family.h"
 #include "menus/options_screens.h"
 
 namespace menus {
 namespace {
 
-constexpr TextId kOptionsTitle = 138;
 constexpr TextId kMasterLabel = 287;
 constexpr TextId kEffectsLabel = 285;
 constexpr TextId kMusicLabel = 286;
@@ -34,8 +32,6 @@ constexpr int32_t kLabelBelowBand = 9;
 constexpr int32_t kSliderBelowBand = 29;
 constexpr int32_t kMenuMusic = 1;
 constexpr int32_t kMaxVolume = 100;
-// kept: the base layout lights no tab of the main bar, so no tab is lit here
-constexpr int32_t kOptionsTab = 3;
 
 // Where each slider's band starts, the same in both layouts.
 constexpr std::array<int32_t, 3> kBandTops = {51, 119, 186};
@@ -60,11 +56,7 @@ public:
 
 protected:
     void defineItems() override {
-        defineTables(tabList, itemList);
-        titleTextId = kOptionsTitle;
-        headerRegions = 1;
-        extraRegions = 9;
-        currentTab = kOptionsTab;
+        defineOptionsItems(itemList, 9);
         firstRowY = core::display().gameHeight / 2 - (core::isPortrait(app) ? 150 : 100);
     }
 
@@ -120,7 +112,6 @@ private:
         drawHorizontalSlider(slider, enabled, cx, top + kSliderBelowBand, 0, kMaxVolume, value);
     }
 
-    std::array<MenuItem, 4> tabList = kMainTabs;
     std::array<MenuItem, 1> itemList = {menuItem(kTextBack, 0, 7, 8)};
 };
 
