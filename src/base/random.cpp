@@ -8,10 +8,14 @@ constexpr uint32_t kIncrement = 1013904223u;
 
 }  // namespace
 
-uint32_t RandomStream::next() {
-    seed = seed * kMultiplier + kIncrement;
+uint32_t RandomStream::step() {
     seed = seed * kMultiplier + kIncrement;
     return seed >> 16;
+}
+
+uint32_t RandomStream::next() {
+    step();
+    return step();
 }
 
 int32_t RandomStream::range(int32_t lo, int32_t hi) {

@@ -9,7 +9,9 @@ namespace base {
 struct RandomStream {
     uint32_t seed = 0;
 
-    // Two steps of the generator; the upper 16 bits of the new seed.
+    // One step of the generator; the upper 16 bits of the new seed.
+    uint32_t step();
+    // Two steps of the generator: one draw. The upper 16 bits of the new seed.
     uint32_t next();
     // lo + next() mod (hi - lo + 1). An empty range (hi < lo) answers lo.
     int32_t range(int32_t lo, int32_t hi);

@@ -20,6 +20,7 @@
 #include "net/score_client.h"
 #include "platform/platform.h"
 #include "race/race_session.h"
+#include "race/race_sync.h"
 #include "scene/car_model.h"
 #include "scene/engine3d.h"
 #include "scene/jointed_instance.h"
@@ -264,7 +265,7 @@ void tickFrame(GameApp& app) {
 
 void onDeactivate(GameApp& app) {
     const GameState* top = app.states.top();
-    const bool racing = top != nullptr && top->isKind(kKindRaceState) && app.raceSession && app.raceSession->phase == 0;
+    const bool racing = top != nullptr && top->isKind(kKindRaceState) && app.raceSession && app.raceSession->view.phase == race::kPhaseRacing;
     if (racing) {
         if (app.raceSetup.twoPlayerRace && app.link) {
             if (app.link->isHost) {

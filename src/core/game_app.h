@@ -47,9 +47,10 @@ enum StartupError : int32_t {
 
 // The race the menus chose, read by the race load; it outlives every race.
 struct RaceSetup {
-    std::array<uint8_t, 8> raceCar{};        // the car of each player number 0 to 7; single play uses the first
-    std::array<uint8_t, 2> racePaint{0, 0};  // the paints of the local and the other player
-    uint8_t lastPaint = 0;                   // the paint the car screens carry from one screen to the next, 0..3
+    std::array<uint8_t, 8> raceCar{};    // the car (0 to 31) of each player number 0 to 7; single play uses the first
+    std::array<uint8_t, 8> slotCar{};    // the car racing in each grid slot, chosen by the race load
+    std::array<uint8_t, 8> racePaint{};  // the paint (0 to 3) of each grid slot; slot 0 is the local player's
+    uint8_t lastPaint = 0;               // the paint the car screens carry from one screen to the next, 0..3
     int32_t raceTrack = 2;
     int32_t raceMode = 0;          // 0 to 3 the single-race modes, 10 a career event
     int32_t raceLaps = 3;          // laps of a single race; the race settings keep it within the mode's range
@@ -62,6 +63,23 @@ struct RaceSetup {
     int32_t linkStartTick = 0;     // the start tick agreed over the link, which seeds the race stream
     bool replayRecording = false;  // the race under way is recorded
     bool replayPlayback = false;   // a replay is being played back
+};
+
+// A two-player race as the lobby sets it up and the race's start keeps it.
+struct LinkRace {
+    int32_t localPlayer = 0;              // 0 the host, 1 and up a joining player
+    int32_t peerCount = 0;                // joining players, at most 7
+    std::array<uint8_t, 8> readyFlags{};  // on the host, per joining player (number - 1): it has loaded
+    bool readySent = false;               // the start handshake has begun
+    bool raceStarted = false;             // the host has seen every player ready
+    bool racePaused = false;              // a player has paused the race
+    uint32_t lastMessageTick = 0;         // when the last race message was taken
+};
+
+// Races counted when their results are shown.
+struct RaceCounters {
+    int32_t racesRun = 0;
+    int32_t racesWon = 0;
 };
 
 // Where the tutorial hints are: the sequence that runs and how far it got.
@@ -126,6 +144,8 @@ public:
 
     // The race and what outlives it.
     RaceSetup raceSetup;
+    LinkRace linkRace;
+    RaceCounters raceCounters;
     std::unique_ptr<race::RaceSession> raceSession;
     race::ReplayRecorder replayRecorder;
     uint32_t pauseMessageTime = 0;  // when the race last sent its pause message

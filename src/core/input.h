@@ -48,8 +48,8 @@ void pressAccelerateKeys(KeyState& keys);
 
 // The last pen-up, for the states that take any tap.
 struct TapRecord {
-    int32_t tapX = 0;  // game position of the last pen-up
-    int32_t tapY = 0;
+    int32_t tapX = -1;  // game position of the last pen-up; -1 none (the race forgets a tap so)
+    int32_t tapY = -1;
     int32_t tapCountdown = 0;  // 2 at every pen-up, down to 0 by one per tick; a tap is pending above 0
 };
 

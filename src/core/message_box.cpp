@@ -197,7 +197,7 @@ void MessageBoxState::updateWaiting() {
         if (resultPtr != nullptr) {
             *resultPtr = choice.result;
         }
-        const bool racePastRacing = app.raceSession && app.raceSession->phase > 0;
+        const bool racePastRacing = app.raceSession && app.raceSession->view.phase > race::kPhaseRacing;
         if (!racePastRacing) {
             app.audio.soundEffects.playEffect(choice.button == 1 ? kEffectSelect : kEffectClick, false);
         }

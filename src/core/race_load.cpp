@@ -11,6 +11,9 @@
 #include "core/sprite_needs.h"
 #include "menus/career.h"
 #include "menus/career_rules.h"
+#include "race/race_cars.h"
+#include "race/race_scene_load.h"
+#include "race/race_script.h"
 #include "race/race_session.h"
 #include "race/replay_recorder.h"
 #include "scene/object_library.h"
@@ -53,9 +56,22 @@ void closeTexturePass() {
     applyAssistPreset(getSettings());
 }
 
+// The race held by the application, if any, unloaded and freed: its
+// nodes and car models must go before the models they show.
+void releaseRaceSession(GameApp& app) {
+    if (app.raceSession) {
+        race::unloadRaceSession(*app.raceSession);
+        app.raceSession.reset();
+    }
+    app.audio.soundEffects.racePhase = 0;  // no race, no phase past racing
+}
+
 void stopSoundAndUnloadObjects(GameApp& app) {
     app.audio.soundEffects.stopAllEffects();
     audio::stopMusic(app.audio);
+    // bounded: a load that finds a race still held (one loaded and never
+    // left) releases it before the models it shows.
+    releaseRaceSession(app);
     if (scene::ObjectLibrary* objects = scene::objectLibrary()) {
         objects->unloadObjects();
     }
@@ -67,15 +83,23 @@ int32_t createRaceSession(GameApp& app, bool keepTextures) {
         return kRaceLoadNoMemory;
     }
     race::RaceSession& session = *app.raceSession;
-    app.audio.soundEffects.racePhase = session.phase;
+    race::initRaceSession(session, app);
+    race::setRacePhase(session, race::kPhaseRacing);
+    // bounded: the cars, paints, opponents and players the set-up names
+    // are checked before any table is read with them.
+    if (!race::isRaceSetupValid(app)) {
+        base::debugLog("createRaceSession: the race set-up names a car, paint or player count out of range\n");
+        return kRaceLoadScene;
+    }
     if (!keepTextures || app.raceSetup.replayPlayback) {
         race::pickOpponentCars(session);
     }
     if (race::loadRaceScript(session, app.raceSetup.raceTrack) < 0) {
         return kRaceLoadScript;
     }
-    if (race::loadRaceScene(session, app.raceSetup.raceTrack) < 0) {
-        return kRaceLoadScene;
+    if (const int32_t r = race::loadRaceScene(session, app.raceSetup.raceTrack); r < 0) {
+        base::debugLog("createRaceSession: the scene of track %d does not load (%d)\n", app.raceSetup.raceTrack, r);
+        return r == race::kFieldNoMemory ? kRaceLoadNoMemory : kRaceLoadScene;
     }
     return kRaceLoadOk;
 }
@@ -178,11 +202,7 @@ int32_t leaveRace(GameApp& app, bool restart, bool replay) {
     }
     app.audio.soundEffects.stopAllEffects();
     audio::stopMusic(app.audio);
-    if (app.raceSession) {
-        race::unloadRaceSession(*app.raceSession);
-        app.raceSession.reset();
-    }
-    app.audio.soundEffects.racePhase = 0;
+    releaseRaceSession(app);
     if (!restart) {
         if (scene::ObjectLibrary* objects = scene::objectLibrary()) {
             objects->unloadObjects();

@@ -186,7 +186,21 @@ int32_t loadModels(RaceScene& scene) {
     return kSceneOk;
 }
 
-// Where each prop rests and how large it is, once its model is there.
+// A Q15 scene direction (x, y) as a unit direction on the track's ground:
+// track x = -scene x, track z = scene y. bounded: a direction standing
+// upright keeps the fallback.
+math::SimVec3 groundAxis(int32_t sceneX, int32_t sceneY, const math::SimVec3& fallback) {
+    int32_t x = math::wrapNeg(sceneX) >> 3;  // Q15 to 4096 = 1.0
+    int32_t z = sceneY >> 3;
+    if (math::normalize2Safe(x, z) == 0) {
+        return fallback;
+    }
+    return {x, 0, z};
+}
+
+// Where each prop rests, how large it is and how it is turned, once its
+// model is there. The box lies on the ground: its sides follow the node's
+// own x and y axes, the scene's height axis playing no part.
 void placeProps(RaceScene& scene) {
     for (int32_t p = 0; p < scene.propCount; ++p) {
         ScenePropPlacement& prop = scene.props[static_cast<size_t>(p)];
@@ -201,6 +215,9 @@ void placeProps(RaceScene& scene) {
         }
         prop.size = math::truncateToInt32(size);
         prop.base = trackPointOf({node.world[3], node.world[7], node.world[11]});
+        // The rotation's first two columns: the node's x and y axes.
+        prop.axisA = groundAxis(node.world[0], node.world[4], {4096, 0, 0});
+        prop.axisB = groundAxis(node.world[1], node.world[5], {0, 0, 4096});
     }
 }
 

@@ -73,6 +73,10 @@ struct ScenePropPlacement {
     int8_t kind = 0;        // 3 a prop any car hits; 2 and 1 pickups of kinds 5 and 6, for the local player
     int32_t size = 0;       // the model's radius in world units (0 for a model that carries none)
     math::SimVec3 base{};   // its place on the track, in track axes
+    // The node's own x and y axes turned onto the track's ground (track x
+    // and z), 4096 long: the sides of its square box.
+    math::SimVec3 axisA{4096, 0, 0};
+    math::SimVec3 axisB{0, 0, 4096};
 };
 
 class RaceScene : public base::HookAllocated {

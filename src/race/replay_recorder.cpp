@@ -36,6 +36,16 @@ void startReplayRecording(core::GameApp& app) {
     }
 }
 
+void stopReplayRecording(core::GameApp& app) {
+    app.raceSetup.replayRecording = false;
+}
+
+void recordReplayValue(ReplayRecorder&, uint32_t) {}
+
+uint32_t nextReplayValue(ReplayRecorder&) {
+    return 0;
+}
+
 void applySettingsWord(const ReplayRecorder& recorder) {
     core::unpackSettingsWord(core::getSettings(), recorder.settingsWord);
 }

@@ -91,8 +91,10 @@ public:
     int32_t receiveCollision(MovingObject& a, MovingObject& b, int32_t code) override;
 
     int32_t brakePercent = 0;
-    int32_t brakeScale = 0;
-    int32_t tiltInput = 0;  // -4096..4096 from the tilt sensor
+    int32_t brakeScale = 0;    // 30..100: how hard the brakes bite, when the settings scale them
+    int32_t brakeCounter = 0;  // ticks since the player last held the brake; every 30 the scale recovers
+    uint8_t brakeHeld = 0;     // the player held the brake last tick
+    int32_t tiltInput = 0;     // -4096..4096 from the tilt sensor
     int32_t steeringDelta = 0;
     SimVec3 hullMin;  // bounds of the hull; filled for the player's car only
     SimVec3 hullMax;

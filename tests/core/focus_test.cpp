@@ -19,7 +19,7 @@ protected:
     void gainFocus() { core::windowProc({MessageType::SetFocus, 0, 0, 0}); }
     void pushRace(int32_t phase) {
         app().raceSession.reset(new race::RaceSession());
-        app().raceSession->phase = phase;
+        app().raceSession->view.phase = phase;
         app().states.pushState(new LoggingState(app(), log, "race", core::kKindRaceState));
     }
     Log log;

@@ -48,6 +48,34 @@ protected:
         return updates;
     }
 
+    // Whether each entry of the texture library holds its texture.
+    std::vector<bool> loadedTextures() {
+        const scene::TextureLibrary& lib = *scene::textureLibrary();
+        std::vector<bool> loaded(static_cast<size_t>(lib.count));
+        for (int32_t i = 0; i < lib.count; ++i) {
+            loaded[static_cast<size_t>(i)] = lib.slots[i] != nullptr && lib.slots[i] != lib.placeholder;
+        }
+        return loaded;
+    }
+    int newlyLoaded(const std::vector<bool>& before) {
+        const std::vector<bool> now = loadedTextures();
+        int n = 0;
+        for (size_t i = 0; i < now.size(); ++i) {
+            n += now[i] && !before[i] ? 1 : 0;
+        }
+        return n;
+    }
+    // Entries loaded before that the race load released and loaded again.
+    int released(const std::vector<bool>& before) {
+        const scene::TextureLibrary& lib = *scene::textureLibrary();
+        const std::vector<bool> now = loadedTextures();
+        int n = 0;
+        for (int32_t i = lib.findTextureIndex(1000); i < lib.findTextureIndex(30000); ++i) {
+            n += before[static_cast<size_t>(i)] && now[static_cast<size_t>(i)] ? 1 : 0;
+        }
+        return n;
+    }
+
     bool textureLoaded(int32_t id) {
         scene::TextureLibrary& lib = *scene::textureLibrary();
         const int32_t i = lib.findTextureIndex(id);
@@ -60,11 +88,8 @@ TEST_F(LoadingStateTest, AFullLoadPaysOneUpdateForEachTextureItLoads) {
     ASSERT_GE(lib.findTextureIndex(1000), 0);
     ASSERT_GE(lib.findTextureIndex(30000), 0);
     int present = 0;
-    int belowMenuRange = 0;  // released again by the next load
     for (const int32_t id : kRaceTextureIds) {
-        const int32_t i = lib.findTextureIndex(id);
-        present += i >= 0 ? 1 : 0;
-        belowMenuRange += i >= lib.findTextureIndex(1000) && i < lib.findTextureIndex(30000) ? 1 : 0;
+        present += lib.findTextureIndex(id) >= 0 ? 1 : 0;
     }
     ASSERT_GT(present, 0);
     audio::playMusic(app().audio, 3);
@@ -72,7 +97,12 @@ TEST_F(LoadingStateTest, AFullLoadPaysOneUpdateForEachTextureItLoads) {
     EXPECT_EQ(state->stepCount, core::kRaceLoadFixedSteps + lib.count);
     EXPECT_FALSE(app().audio.musicPlaying);
     EXPECT_EQ(app().audio.musicTrack, -1);
-    EXPECT_EQ(runLoad(state), core::kRaceLoadFixedSteps + present);
+    // One update for each texture the pass really loads: the race's own,
+    // the scene's and the cars'.
+    std::vector<bool> before = loadedTextures();
+    int updates = runLoad(state);
+    EXPECT_EQ(updates, core::kRaceLoadFixedSteps + newlyLoaded(before));
+    EXPECT_GE(newlyLoaded(before), present);
     for (const int32_t id : kRaceTextureIds) {
         EXPECT_EQ(textureLoaded(id), lib.findTextureIndex(id) >= 0) << id;
     }
@@ -80,8 +110,17 @@ TEST_F(LoadingStateTest, AFullLoadPaysOneUpdateForEachTextureItLoads) {
     EXPECT_TRUE(app().raceSetup.replayRecording);
     EXPECT_EQ(lib.stream, nullptr) << "the pass is closed";
 
-    // Textures still loaded from the race before are passed over.
-    EXPECT_EQ(runLoad(startLoad(0)), core::kRaceLoadFixedSteps + belowMenuRange);
+    // Textures still loaded from the race before, above the range the load
+    // releases, are passed over.
+    before = loadedTextures();
+    int kept = 0;
+    for (int32_t i = lib.findTextureIndex(30000); i < lib.count; ++i) {
+        kept += before[static_cast<size_t>(i)] ? 1 : 0;
+    }
+    ASSERT_GT(kept, 0);
+    state = startLoad(0);
+    updates = runLoad(state);
+    EXPECT_EQ(updates, core::kRaceLoadFixedSteps + newlyLoaded(before) + released(before));
 }
 
 TEST_F(LoadingStateTest, ARestartKeepsItsTexturesAndHasSevenSteps) {

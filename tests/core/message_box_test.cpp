@@ -135,7 +135,7 @@ TEST_F(MessageBoxTest, EachStyleAnswersItsTapWithItsResultAndEffect) {
 
 TEST_F(MessageBoxTest, NoEffectPlaysOnceTheRaceIsPastRacing) {
     app().raceSession.reset(new race::RaceSession());
-    app().raceSession->phase = 1;
+    app().raceSession->view.phase = 1;
     int32_t result = 0;
     core::MessageBoxState* box = push(core::kMessageYesNo, "Quit?", &result);
     ticks(core::MessageBoxState::kFadeSteps);

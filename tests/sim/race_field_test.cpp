@@ -70,7 +70,7 @@ public:
     explicit ScriptedRace(RaceField& field) : field_(field) {
         FieldOptions options;
         options.track = 1;
-        options.seed = 5;
+        options.seed = 11;
         options.scriptedPlayer = true;
         options.cars[0] = 19;
         options.settings.controlScheme = 1;

@@ -1,12 +1,12 @@
 #pragma once
-// A race on a demo track stepped the way the race tick steps it, for the
-// simulation's tests and benchmarks until the race session runs the real
-// tick: the start countdown, the drive of every car, the contact records
-// rolled over, the car pairs, the track objects, the step end, the
-// standings and each car's finish. Car 0 stands at the player index; it is
-// driven by the keys given to tick() when it is the scripted player, else
-// by the AI as every other car. The grid is the race scene's without a
-// script: car i on segment i, at its centre.
+// A race on a demo track stepped by the race tick's own steps for the cars
+// (sim/race_step.h), for the simulation's tests and benchmarks without the
+// race session around it: the start countdown, the drive of every car, the
+// contacts, the step end, the standings and each car's finish. Car 0 stands
+// at the player index; it is driven by the keys given to tick() when it is
+// the scripted player, else by the AI as every other car. The grid and the
+// opponent types are the race load's without a script: car i on segment i,
+// at its centre.
 
 #include <array>
 #include <cstdint>
@@ -16,12 +16,13 @@
 #include "sim/driver_tables.h"
 #include "sim/key_mask.h"
 #include "sim/opponent_ai.h"
+#include "sim/race_step.h"
 #include "sim/race_view.h"
 #include "sim/track_path.h"
 
 namespace testing_support {
 
-constexpr int kFieldCapacity = 8;
+constexpr int kFieldCapacity = sim::kMaxRaceCars;
 
 struct FieldOptions {
     int track = 1;  // demo track 1 to 8
@@ -63,7 +64,6 @@ public:
 
 private:
     void raceTick(sim::KeyMask playerKeys);
-    void computeStandings();
     bool isScripted(int i) const { return i == 0 && options_.scriptedPlayer; }
 
     FieldOptions options_;

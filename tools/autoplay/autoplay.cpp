@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,13 +19,17 @@
 
 #include "autoplay/private_folder.h"
 #include "common/png_writer.h"
+#include "core/boot_states.h"
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/input.h"
+#include "core/loading_states.h"
 #include "core/message_box.h"
 #include "core/program.h"
 #include "menus/menu_screen.h"
 #include "platform/headless.h"
+#include "race/race_session.h"
+#include "sim/car.h"
 
 namespace {
 
@@ -35,10 +40,13 @@ void usage() {
     std::fprintf(stderr,
                  "usage: autoplay [--dir DIR] [--in-place] [--ticks N] [--rotation 0|1|2|4]\n"
                  "                [--tap TICK:X,Y] [--drag TICK:X1,Y1:X2,Y2:STEPS] [--shot TICK:FILE.png]\n"
-                 "                [--tap-item TICK:TEXTID] [--in-place]\n"
+                 "                [--tap-item TICK:TEXTID] [--race TRACK,CAR,OPPONENTS,LAPS,MODE] [--dump FILE]\n"
                  "Positions are game pixels; a leading 'w' (w10,20) gives window pixels.\n"
                  "--tap-item taps the middle of the top screen's tab, item or message-box button\n"
                  "labelled TEXTID at that tick; the run fails when the screen has none.\n"
+                 "--race sets the race up and starts its load once the title is up, as a menu\n"
+                 "would; the loading screen then waits for a tap. --dump writes a line for\n"
+                 "every race tick: the phase and each car's position, yaw, speed, laps and place.\n"
                  "The game plays on a copy of the folder's save unless --in-place lets it save there.\n");
 }
 
@@ -114,6 +122,61 @@ bool labelledPoint(core::GameState* state, int32_t textId, Point& p) {
     return true;
 }
 
+// The race a menu would set up.
+struct RaceRequest {
+    int32_t track = 1;
+    int32_t car = 0;
+    int32_t opponents = 7;
+    int32_t laps = 3;
+    int32_t mode = 0;
+};
+
+bool parseRace(const char* text, RaceRequest& race) {
+    int32_t* fields[] = {&race.track, &race.car, &race.opponents, &race.laps, &race.mode};
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end == text || (i + 1 < std::size(fields) ? *end != ',' : *end != '\0')) {
+            return false;
+        }
+        *fields[i] = static_cast<int32_t>(value);
+        text = end + 1;
+    }
+    return true;
+}
+
+// What a single-race menu does with its choice: the race set-up, then a
+// cleared stack with the loading state on it.
+void startRaceLoad(core::GameApp& app, const RaceRequest& race) {
+    core::RaceSetup& setup = app.raceSetup;
+    setup.raceTrack = race.track;
+    setup.raceCar[0] = static_cast<uint8_t>(race.car);
+    setup.opponentCount = race.opponents;
+    setup.raceLaps = race.laps;
+    setup.raceMode = race.mode;
+    app.states.clearStates();
+    app.states.pushState(new core::LoadingState(app, 0));
+}
+
+// One line a race tick: "tick T phase P countdown C", then for each car
+// " | x y z yaw speed laps place distance previous current" in car-index
+// order (speed in model units, km/h = speed x 135 / 160; previous and
+// current the two segments whose cross lines the car lies between).
+void dumpRaceTick(std::ofstream& out, const race::RaceSession& session) {
+    out << "tick " << session.raceTicks << " phase " << session.view.phase << " countdown "
+        << session.view.countdownTicks;
+    for (int32_t i = 0; i < session.carCount; ++i) {
+        const sim::Car* car = session.carList[static_cast<size_t>(i)];
+        if (car == nullptr) {
+            continue;
+        }
+        out << " | " << car->position.x << ' ' << car->position.y << ' ' << car->position.z << ' ' << car->yaw << ' '
+            << car->modelSpeed << ' ' << car->lapsCompleted << ' ' << car->racePosition << ' ' << car->raceDistance
+            << ' ' << car->previousSegment << ' ' << car->currentSegment;
+    }
+    out << '\n';
+}
+
 std::string stateName(const core::GameState* state) {
     if (state == nullptr) {
         return "(empty)";
@@ -140,6 +203,8 @@ int main(int argc, char** argv) {
     uint32_t ticks = 300;
     uint32_t rotation = 1;
     std::map<uint32_t, std::string> shots;
+    std::optional<RaceRequest> raceRequest;
+    std::string dumpFile;
     struct Pending {
         uint32_t tick;
         MessageType type;
@@ -197,6 +262,13 @@ int main(int argc, char** argv) {
                 pens.push_back({tick + static_cast<uint32_t>(s), MessageType::PenMove, p, -1});
             }
             pens.push_back({tick + static_cast<uint32_t>(steps) + 1, MessageType::PenUp, to, -1});
+        } else if (option == "--race") {
+            RaceRequest race;
+            ok = parseRace(value, race);
+            raceRequest = race;
+        } else if (option == "--dump") {
+            dumpFile = value;
+            ok = !dumpFile.empty();
         } else if (option == "--shot") {
             uint32_t tick = 0;
             ok = parseTick(value, tick) && *value != '\0';
@@ -259,9 +331,29 @@ int main(int argc, char** argv) {
     sendPens(0);
     platform::headless::scheduleMessage(ticks, {MessageType::Destroy, 0, 0, 0});
 
+    std::ofstream dump;
+    if (!dumpFile.empty()) {
+        dump.open(dumpFile);
+        if (!dump) {
+            std::fprintf(stderr, "autoplay: cannot write %s\n", dumpFile.c_str());
+            return 1;
+        }
+    }
+    int32_t dumpedTicks = 0;
     std::string lastState;
     platform::headless::setPresentHook([&](const uint16_t* pixels, int width, int height) {
         const uint32_t tick = platform::headless::presentedFrames();
+        if (core::GameApp* app = core::getApp()) {
+            if (raceRequest && dynamic_cast<core::TitleScreen*>(app->states.top()) != nullptr) {
+                startRaceLoad(*app, *raceRequest);
+                raceRequest.reset();
+            }
+            const race::RaceSession* session = app->raceSession.get();
+            if (dump.is_open() && session != nullptr && session->raceTicks != dumpedTicks) {
+                dumpedTicks = session->raceTicks;
+                dumpRaceTick(dump, *session);
+            }
+        }
         sendPens(tick);
         if (const core::GameApp* app = core::getApp()) {
             const std::string name = stateName(app->states.top());

@@ -17,6 +17,7 @@
 #include "packbuild/demo_cars.h"
 #include "packbuild/demo_music.h"
 #include "packbuild/demo_objects.h"
+#include "packbuild/demo_race_scripts.h"
 #include "packbuild/demo_scenes.h"
 #include "packbuild/demo_sounds.h"
 #include "packbuild/demo_sprites.h"
@@ -502,6 +503,25 @@ std::vector<Seed> sceneEntrySeeds() {
     };
 }
 
+// The race load's two inputs: 0 and a scene entry, 1 and a race script.
+std::vector<Seed> raceLoadSeeds() {
+    const auto tagged = [](uint8_t tag, const Bytes& bytes) {
+        Bytes out = {tag};
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        return out;
+    };
+    packbuild::ScriptBlockImage noGrid = packbuild::demoRaceScript(1);
+    noGrid.wp.resize(1);  // the start record alone: car i on segment i
+    packbuild::ScriptBlockImage commands = packbuild::demoRaceScript(1);
+    commands.sc[0].commands = {{200, {12, 1, 100, 1, 3, 1}}, {300, {13, 1}}, {100, {0, -1, 20}}, {205, {999}}};
+    return {
+        {"scene", tagged(0, packbuild::writeSceneEntry(packbuild::demoScene(1)))},
+        {"script", tagged(1, packbuild::writeScriptBlock(packbuild::demoRaceScript(1)))},
+        {"script_no_grid", tagged(1, packbuild::writeScriptBlock(noGrid))},
+        {"script_start_commands", tagged(3, packbuild::writeScriptBlock(commands))},
+    };
+}
+
 // Runs from a few peers: a lobby exchange, every message type cut across
 // two runs, pings to each side, a byte that is no type, a peer that goes
 // half-way through a message, a peer outside the tables and a run that
@@ -597,6 +617,7 @@ const std::vector<SeedSet>& seedSets() {
         {"collisions_fuzz", collisionsSeeds},
         {"cars_fuzz", carsSeeds},
         {"scene_entry_fuzz", sceneEntrySeeds},
+        {"race_load_fuzz", raceLoadSeeds},
         {"link_framing_fuzz", linkFramingSeeds},
         {"sound_effect_fuzz", soundEffectSeeds},
         {"music_file_fuzz", musicFileSeeds},
