@@ -50,10 +50,11 @@ struct RaceSetup {
     std::array<uint8_t, 8> raceCar{};    // the car (0 to 31) of each player number 0 to 7; single play uses the first
     std::array<uint8_t, 8> slotCar{};    // the car racing in each grid slot, chosen by the race load
     std::array<uint8_t, 8> racePaint{};  // the paint (0 to 3) of each grid slot; slot 0 is the local player's
+    uint8_t lastPaint = 0;               // the paint the car screens carry from one screen to the next, 0..3
     int32_t raceTrack = 2;
-    int32_t raceMode = 0;  // 0 to 3 the single-race modes, 10 a career event
-    int32_t raceLaps = 0;
-    int32_t opponentCount = 0;
+    int32_t raceMode = 0;          // 0 to 3 the single-race modes, 10 a career event
+    int32_t raceLaps = 3;          // laps of a single race; the race settings keep it within the mode's range
+    int32_t opponentCount = 7;     // computer cars of a single race
     int32_t raceModeValueA = 7;    // the race mode's first value
     int32_t raceModeValueB = 3;    // and its second
     uint8_t fixedGridSlots = 0;    // leading grid slots whose cars are chosen before the opponents
@@ -121,7 +122,8 @@ public:
     EventQueue events;
     KeyState keyState;
     TapRecord tap;
-    bool menuOverRace = false;  // menus are open over a paused race
+    bool menuOverRace = false;      // menus are open over a paused race
+    bool raceButtonsDirty = false;  // the race state lays its touch buttons out again, and clears it
 
     // 1: the next menu update opens the career hub, which leaves it -1.
     int32_t returnToCareer = 0;

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/render_setup.h"
 #include "core/settings.h"
+#include "menus/car_preview_screen.h"
 #include "menus/career_tables.h"
 #include "menus/menu_screen.h"
 #include "scene/engine3d.h"
@@ -108,6 +109,7 @@ void resetApplication() {
     discardSettings();
     menus::resetCareerTables();
     menus::backgroundScroll() = {};
+    menus::previewAngle() = 0.0f;
 }
 
 uint8_t readAutoOrientation(bool& found) {

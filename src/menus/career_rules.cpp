@@ -18,7 +18,6 @@ constexpr uint32_t kMainLineOpen = kEventOpen | kEventNew | kEventRace;
 constexpr uint32_t kListed = kEventRace | kEventSeen;
 constexpr int32_t kLastLevel = 5;
 constexpr int32_t kEventsPerLevel = 20;
-constexpr int32_t kCareerRaceMode = 10;
 constexpr int32_t kUncountedEvents = 11;  // the introduction and the fixed events
 constexpr int32_t kPlacePrizes[] = {25000, 15000, 10000, 7500, 5000, 3000, 2000, 1000};
 constexpr int32_t kSoloPrize = 10000;

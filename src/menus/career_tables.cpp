@@ -132,6 +132,15 @@ const std::array<RaceMode, kRaceModeCount>& raceModeTable() {
     return kRaceModes;
 }
 
+const RaceMode* raceModeOf(int32_t mode) {
+    for (const RaceMode& row : kRaceModes) {
+        if (row.mode == mode) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 int32_t trackIdOfText(int32_t text) {
     return text >= kFirstTrackText && text <= kLastTrackText ? kTrackIdOfText[text - kFirstTrackText] : 0;
 }

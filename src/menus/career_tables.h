@@ -20,6 +20,7 @@ constexpr int32_t kChampionshipCount = 10;
 constexpr int32_t kRaceModeCount = 4;
 
 constexpr int32_t kNoTime = 0x3FFFFFFF;  // a best time not set yet
+constexpr int32_t kCareerRaceMode = 10;  // the race mode of a career event; 0 to 3 are the single-race modes
 constexpr int32_t kCarNameText = 328;    // car k is named by text 328 + k
 constexpr int32_t kFirstTrackText = 272;
 constexpr int32_t kLastTrackText = 279;
@@ -95,6 +96,8 @@ const std::array<CarInfo, kCarCount>& carInfoTable();
 // The order in which the car screens step through the cars.
 const std::array<uint8_t, kCarCount>& carOrder();
 const std::array<RaceMode, kRaceModeCount>& raceModeTable();
+// The row of a race mode, null for a mode that no row has.
+const RaceMode* raceModeOf(int32_t mode);
 
 // The identifier of a track name text, 0 for any other text (no row has 0).
 int32_t trackIdOfText(int32_t text);

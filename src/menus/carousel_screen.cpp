@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "base/debug_log.h"
+#include "content/bank_text.h"
 #include "content/canvas2d.h"
 #include "content/sprite_bank.h"
 #include "core/display.h"
 #include "core/game_app.h"
-#include "core/loading_states.h"
 #include "core/ui_helpers.h"
 #include "menus/menu_frames.h"
-#include "menus/placeholder_screen.h"
+#include "menus/race_setup_screens.h"
 #include "menus/screen_flow.h"
 
 namespace menus {
@@ -18,7 +17,9 @@ namespace {
 
 constexpr int32_t kHeaderBank = 43;  // frame 0 the header picture, frame 1 a second one
 constexpr TextId kTestDrive = 385;
-constexpr int32_t kNewRace = 0;  // the loading state's kind for a full race load
+constexpr int32_t kNameFont = 24;
+constexpr uint32_t kFigureLabelTint = 0xFFFFFFFF;
+constexpr uint32_t kFigureValueTint = 0xFF78ECFE;
 
 // Items that leave the screen, or open another, once the delay has run out.
 bool leavesScreen(TextId id) {
@@ -27,32 +28,6 @@ bool leavesScreen(TextId id) {
 
 }  // namespace
 
-void CarouselScreen::update() {
-    if (phase == kPhaseFirst) {
-        phase = kPhaseRunning;
-    } else if (phase == kPhaseRunning) {
-        menuUpdateStep();
-    } else if (choiceReady() && (chosenId == kTextStart || chosenId == kTestDrive)) {
-        startRace();
-    }
-    // kept: any other choice leaves the screen waiting in phase 2
-}
-
-void CarouselScreen::startRace() {
-    core::GameApp& owner = app;
-    auto* loading = new core::LoadingState(owner, kNewRace);
-    if (loading == nullptr) {
-        base::debugLog("CarouselScreen: no memory for the race load; the screen stays\n");
-        cancelChoice();
-        return;
-    }
-    if (chosenId == kTestDrive) {
-        owner.raceSetup.testDrive = true;
-    }
-    owner.states.clearStates();  // deletes this screen
-    owner.states.pushState(loading);
-}
-
 void CarouselScreen::stepPage(int32_t step) {
     if (count > 0) {
         current = ((current + step) % count + count) % count;
@@ -60,11 +35,12 @@ void CarouselScreen::stepPage(int32_t step) {
 }
 
 void CarouselScreen::onCommand(int32_t region, int32_t flags) {
-    const std::optional<TextId> command = commandId(region, flags);
-    if (!command) {
-        return;
+    if (const std::optional<TextId> command = commandId(region, flags)) {
+        onItemCommand(region, *command);
     }
-    const TextId id = *command;
+}
+
+void CarouselScreen::onItemCommand(int32_t region, TextId id) {
     if (id == kTextPrevious || id == kTextNext) {
         steppedBack = id == kTextPrevious;
         stepPage(steppedBack ? -1 : 1);
@@ -72,6 +48,10 @@ void CarouselScreen::onCommand(int32_t region, int32_t flags) {
         refreshPage(region, -1);
         return;
     }
+    chooseItem(id);
+}
+
+void CarouselScreen::chooseItem(TextId id) {
     chosenId = id;
     if (!leavesScreen(id)) {
         return;  // the screen's own update acts on it
@@ -92,8 +72,7 @@ void CarouselScreen::drawBackground() {
     app.spriteSet.canvas.colour565 = 0;
     std::fill(d.backBuffer.begin(), d.backBuffer.end(), uint16_t{0});
     int32_t w = 0;
-    int32_t titleHeight = 0;
-    core::bankFrameSize(menuBank(), kTitleBar, w, titleHeight);
+    const int32_t titleHeight = titleBarHeight();
     drawTitle();
     drawLastItem();
     const content::SpriteBank* header = bank(kHeaderBank);
@@ -118,13 +97,61 @@ void CarouselScreen::drawBackground() {
 }
 
 void CarouselScreen::fillColorBand(int32_t y, uint32_t argb) {
-    content::Canvas2D& canvas = app.spriteSet.canvas;
-    canvas.colour = argb;
-    canvas.colour565 = static_cast<uint16_t>(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x7E0) | ((argb >> 3) & 0x1F));
     int32_t w = 0;
     int32_t h = 0;
     core::bankFrameSize(bank(kHeaderBank), 0, w, h);
-    content::blendRect2D(canvas, 0, y, contentWidth, h);
+    blendBox(argb, 0, y, contentWidth, h);
+}
+
+void CarouselScreen::blendBox(uint32_t argb, int32_t x, int32_t y, int32_t w, int32_t h) {
+    content::Canvas2D& canvas = app.spriteSet.canvas;
+    canvas.colour = argb;
+    canvas.colour565 = static_cast<uint16_t>(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x7E0) | ((argb >> 3) & 0x1F));
+    content::blendRect2D(canvas, x, y, w, h);
+}
+
+int32_t CarouselScreen::titleBarHeight() const {
+    int32_t w = 0;
+    int32_t h = 0;
+    core::bankFrameSize(menuBank(), kTitleBar, w, h);
+    return h;
+}
+
+void CarouselScreen::drawNamePlate(const char* name, int32_t y) {
+    if (const content::SpriteBank* plate = menuBank()) {
+        content::drawBankFrame(*plate, kNamePlate, contentWidth / 2, y, 0);
+    }
+    if (content::SpriteBank* font = bank(kNameFont)) {
+        font->colour = kFigureLabelTint;
+        content::drawText(*font, name, contentWidth / 2, y, content::kAnchorCentreX | content::kAnchorCentreY, 0);
+    }
+}
+
+void CarouselScreen::drawLocked(uint32_t band, int32_t lockY) {
+    fillColorBand(titleBarHeight(), band);
+    if (const content::SpriteBank* lock = menuBank()) {
+        content::drawBankFrame(*lock, kLock, contentWidth / 2, lockY, 0);
+    }
+}
+
+void CarouselScreen::showStartItem(bool available) {
+    const int32_t start = itemTable[0].region;
+    hideZone(start);
+    if (available) {
+        showZone(start);
+        drawItem(0, 0);
+    }
+}
+
+void CarouselScreen::drawFigure(content::SpriteBank& font, const char* label, const char* value, int32_t line,
+                                int32_t step) {
+    const bool portrait = core::isPortrait(app);
+    const int32_t y = titleBarHeight() + (portrait ? 240 : 165) + line * step;
+    font.colour = kFigureLabelTint;
+    content::drawText(font, label, portrait ? 20 : 5, y, 0, 0);
+    font.colour = kFigureValueTint;
+    content::drawText(font, value, portrait ? core::display().gameWidth / 2 + 20 : 140, y, 0, 0);
+    font.colour = kFigureLabelTint;
 }
 
 void CarouselScreen::drawArrows(int32_t x, int32_t y) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/game_app.h"
+#include "menus/options_screens.h"
 #include "menus/placeholder_screen.h"
+#include "menus/race_setup_screens.h"
 #include "menus/screen_flow.h"
 
 namespace menus {

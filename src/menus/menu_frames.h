@@ -21,6 +21,7 @@ enum MenuFrame : int32_t {
     kFirstRow = 39,
     kMiddleRow = 40,
     kLastRow = 41,
+    kNamePlate = 42,  // the name plate of the car and track screens, drawn from its centre
     kScrollUp = 45,
     kScrollDown = 46,
     kSmallButton = 51,
@@ -30,6 +31,7 @@ enum MenuFrame : int32_t {
     kSliderBar = 58,
     kSliderKnob = 59,
     kSliderKnobDragged = 60,
+    kLock = 64,
 };
 
 }  // namespace menus

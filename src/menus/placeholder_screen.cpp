@@ -9,7 +9,7 @@
 namespace menus {
 namespace {
 
-enum MainTab : int32_t { kSingleRaceTab = 0, kCareerTab = 1, kConnectionTab = 2, kOptionsTab = 3 };
+enum MainTab : int32_t { kCareerTab = 1, kConnectionTab = 2 };
 
 class PlaceholderScreen final : public MenuScreen {
 public:
@@ -43,10 +43,6 @@ private:
 
 }  // namespace
 
-core::GameState* createRaceSummaryScreen(core::GameApp& app, bool) {
-    return new PlaceholderScreen(app, kSingleRaceTab);
-}
-
 core::GameState* createCareerScreen(core::GameApp& app) {
     return new PlaceholderScreen(app, kCareerTab);
 }
@@ -57,10 +53,6 @@ core::GameState* createCareerHubScreen(core::GameApp& app) {
 
 core::GameState* createConnectionChoiceScreen(core::GameApp& app) {
     return new PlaceholderScreen(app, kConnectionTab);
-}
-
-core::GameState* createOptionsScreen(core::GameApp& app) {
-    return new PlaceholderScreen(app, kOptionsTab);
 }
 
 }  // namespace menus

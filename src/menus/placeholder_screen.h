@@ -10,12 +10,9 @@ class GameState;
 
 namespace menus {
 
-// startAtOnce: the summary opened by a start item, which starts the race.
-core::GameState* createRaceSummaryScreen(core::GameApp& app, bool startAtOnce);
 // The career hub, or the name entry while the career has no player name.
 core::GameState* createCareerScreen(core::GameApp& app);
 core::GameState* createCareerHubScreen(core::GameApp& app);
 core::GameState* createConnectionChoiceScreen(core::GameApp& app);
-core::GameState* createOptionsScreen(core::GameApp& app);
 
 }  // namespace menus

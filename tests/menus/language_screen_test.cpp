@@ -13,7 +13,7 @@
 #include "core/settings.h"
 #include "menus/main_menu.h"
 #include "menus/menu_fixture.h"
-#include "menus/placeholder_screen.h"
+#include "menus/options_screens.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -119,7 +119,7 @@ TEST_F(LanguageScreenTest, ATabUnwindsTheStackToTheOptionsLevelSavingOnTheWay) {
     tapItem(249);
     ticks(1);
     EXPECT_EQ(app().states.size(), 2);
-    EXPECT_EQ(topMenu()->titleTextId, 249) << "the tab's screen in place of the options";
+    EXPECT_EQ(topMenu()->titleTextId, 248) << "the race summary in place of the options";
     EXPECT_EQ(lastEffect(), menus::kEffectClick);
     EXPECT_TRUE(saved());
 }

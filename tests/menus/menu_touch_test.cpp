@@ -184,7 +184,7 @@ TEST_F(MenuTouchTest, AScreenThatReplacesItselfOnACommandHandsThatTicksOtherEven
     ticks(1);
     menus::MenuScreen* summary = topMenu();
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->titleTextId, 249) << "the start item goes on to the race summary";
+    EXPECT_EQ(summary->titleTextId, 248) << "the start item goes on to the race summary";
     EXPECT_EQ(app().states.size(), 1);
     EXPECT_EQ(lastEffect(), menus::kEffectSelect);
     ticks(20);

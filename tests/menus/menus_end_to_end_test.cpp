@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/save_file.h"
+#include "core/settings.h"
 #include "menus/menu_fixture.h"
 #include "packbuild/save_writer.h"
 #include "support/autoplay_run.h"
@@ -74,6 +76,88 @@ TEST_F(MenusEndToEndTest, AFirstStartChoosesALanguageGoesThroughTheExtrasAndQuit
               "tick 937: (empty)\n")
         << run.output;
     EXPECT_NE(run.output.find("ended after 937 ticks with code 0"), std::string::npos) << "quit ends the game";
+    expectGoldens(shots);
+}
+
+// A save of a game that chose its language and answered the tutorial
+// question: the boot goes on to the title, at tick 540.
+void writeReturningSave(const std::string& path, uint8_t orientationMode) {
+    packbuild::SaveImage save;
+    save.language = 0;
+    save.orientationMode = orientationMode;
+    save.promptFlags[0] = 1;
+    testing_support::writeBytes(path, packbuild::writeSaveFile(save));
+}
+
+TEST_F(MenusEndToEndTest, ASingleRaceIsSetUpOnItsFourScreensAndStartedFromTheSettings) {
+    writeReturningSave(folder.file("data.sav"), 2);
+    const std::vector<Shot> shots = {{615, "car"}, {640, "track"}, {665, "race_settings"}};
+    // The blue paint is chosen on the car screen and the next, locked
+    // track shown on the track screen; start on the settings shows the
+    // summary for 72 updates before the race loads.
+    const testing_support::RunnerResult run = play(
+        "--ticks 760 --tap 543:200,120 --tap-item 568:249 --tap-item 590:251 --tap 600:190,178 "
+        "--tap-item 620:252 --tap-item 628:403 --tap-item 645:253 --tap-item 670:255",
+        shots);
+    EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
+    EXPECT_NE(testing_support::stateLines(run.output)
+                  .find("tick 570: RaceSummaryScreen\n"
+                        "tick 592: CarSelectScreen\n"
+                        "tick 622: TrackSelectScreen\n"
+                        "tick 647: RaceSettingsScreen\n"
+                        "tick 672: RaceSummaryScreen\n"
+                        "tick 745: LoadingState\n"),
+              std::string::npos)
+        << run.output;
+    expectGoldens(shots);
+}
+
+TEST_F(MenusEndToEndTest, UprightTheCarScreenShowsTheCarBetweenItsNameAndItsPaints) {
+    writeReturningSave(folder.file("data.sav"), 4);
+    const std::vector<Shot> shots = {{615, "upright_car"}};
+    const testing_support::RunnerResult run =
+        play("--ticks 620 --rotation 0 --tap 543:120,200 --tap-item 568:249 --tap-item 590:251", shots);
+    EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
+    EXPECT_NE(run.output.find("tick 592: CarSelectScreen"), std::string::npos) << run.output;
+    expectGoldens(shots);
+}
+
+TEST_F(MenusEndToEndTest, OptionsSetInOneRunAreSavedAndShownByTheNext) {
+    // The first start: English, then the volumes (three steps down from
+    // 60), the custom driving help with the first two helps and the brake
+    // scale, French, and quit.
+    const testing_support::RunnerResult first = testing_support::runAutoplay(
+        OSTRAVEL_AUTOPLAY,
+        "--dir " + folder.path() +
+            " --in-place --ticks 1000 --tap-item 553:23 --tap 583:200,120 --tap-item 603:33 --tap-item 633:138 "
+            "--tap-item 650:284 --tap 672:61,80 --tap 676:61,80 --tap 680:61,80 --tap-item 690:258 "
+            "--tap-item 715:310 --tap-item 740:368 --tap-item 750:370 --tap-item 775:311 --tap-item 780:312 "
+            "--tap-item 785:315 --tap-item 795:258 --tap-item 820:258 --tap-item 845:20 --tap-item 870:24 "
+            "--tap-item 895:258 --tap-item 920:258 --tap-item 945:144 --tap-item 965:32");
+    ASSERT_TRUE(testing_support::ranCleanly(first)) << first.output;
+    ASSERT_NE(first.output.find("with code 0"), std::string::npos) << "quit ends the game: " << first.output;
+
+    const std::vector<uint8_t> bytes = testing_support::readBytes(folder.file("data.sav"));
+    core::SaveReader reader(bytes.data(), bytes.size());
+    uint32_t magic = 0;
+    ASSERT_TRUE(reader.u32(magic));
+    ASSERT_EQ(magic, core::kSaveMagic);
+    core::GameSettings saved;
+    core::readSettingsBlock(saved, nullptr, reader);
+    EXPECT_EQ(saved.masterVolume, 57);
+    EXPECT_EQ(saved.assistPreset, 0);
+    EXPECT_EQ(saved.customAssistFlags, (std::array<uint8_t, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(saved.assistFlags, (std::array<uint8_t, 4>{1, 1, 0, 0})) << "in force since the settings were left";
+    EXPECT_EQ(saved.extraAssistFlag, 1);
+    EXPECT_EQ(saved.language, 1);
+
+    const std::vector<Shot> shots = {{612, "saved_volumes"}, {665, "saved_settings"}, {700, "saved_second_page"}};
+    const testing_support::RunnerResult second = play(
+        "--ticks 710 --tap 543:200,120 --tap-item 568:138 --tap-item 585:284 --tap-item 620:258 "
+        "--tap-item 645:310 --tap-item 675:370",
+        shots);
+    EXPECT_TRUE(testing_support::ranCleanly(second)) << second.output;
+    EXPECT_NE(second.output.find("tick 540: TitleScreen"), std::string::npos) << "no language list: " << second.output;
     expectGoldens(shots);
 }
 

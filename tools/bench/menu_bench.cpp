@@ -1,14 +1,18 @@
 // One frame tick of a menu screen over the demo data set (update and
 // draw: the scrolling strip, the title, the rows, the tab bar and the
-// texts), for the main menu, the extras, a help page and the credits.
+// texts), for the main menu, the extras, a help page and the credits, and
+// after the boot's loading state (the 32 menu cars and their textures) for
+// the single-race set-up and the volumes.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "core/boot_states.h"
 #include "core/display.h"
 #include "core/game_app.h"
+#include "core/loading_states.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "core/sprite_needs.h"
@@ -17,6 +21,8 @@
 #include "menus/extras_menu.h"
 #include "menus/help_pages.h"
 #include "menus/main_menu.h"
+#include "menus/options_screens.h"
+#include "menus/race_setup_screens.h"
 #include "packbuild/data_set.h"
 #include "platform/headless.h"
 
@@ -26,7 +32,8 @@ namespace {
 // one menu screen on the stack.
 class MenuScene {
 public:
-    explicit MenuScene(const std::function<core::GameState*(core::GameApp&)>& make) {
+    // booted: the boot's loading state has run first, as after the title.
+    MenuScene(const std::function<core::GameState*(core::GameApp&)>& make, bool booted) {
         const auto folder = std::filesystem::temp_directory_path() / "ostravel-menu-bench";
         std::filesystem::create_directories(folder);
         packbuild::writeDemoDataSet(folder.string());
@@ -46,6 +53,12 @@ public:
         core::loadLanguagePack(*app->textManager);
         core::needBanks(*app, {4, 14, 15, 18, 21, 22, 24, 25}, true);
         core::loadBanks(*app);
+        if (booted) {
+            app->states.pushState(new core::BootLoadingState(*app, false, false));
+            while (dynamic_cast<core::BootLoadingState*>(app->states.top()) != nullptr) {
+                core::tickFrame(*app);
+            }
+        }
         app->states.pushState(make(*app));
     }
     ~MenuScene() { core::endGameApp(); }
@@ -53,8 +66,9 @@ public:
     core::GameApp* app = nullptr;
 };
 
-void runFrames(benchmark::State& state, const std::function<core::GameState*(core::GameApp&)>& make) {
-    MenuScene scene(make);
+void runFrames(benchmark::State& state, const std::function<core::GameState*(core::GameApp&)>& make,
+               bool booted = false) {
+    MenuScene scene(make, booted);
     for (auto _ : state) {
         core::tickFrame(*scene.app);
         benchmark::ClobberMemory();
@@ -81,5 +95,26 @@ void BM_CreditsFrame(benchmark::State& state) {
     runFrames(state, menus::createCreditsScreen);
 }
 BENCHMARK(BM_CreditsFrame);
+
+// The turning car with its shadow, figures and swatches.
+void BM_CarScreenFrame(benchmark::State& state) {
+    runFrames(state, menus::createCarSelectScreen, true);
+}
+BENCHMARK(BM_CarScreenFrame);
+
+void BM_TrackScreenFrame(benchmark::State& state) {
+    runFrames(state, menus::createTrackSelectScreen, true);
+}
+BENCHMARK(BM_TrackScreenFrame);
+
+void BM_RaceSettingsFrame(benchmark::State& state) {
+    runFrames(state, menus::createRaceSettingsScreen, true);
+}
+BENCHMARK(BM_RaceSettingsFrame);
+
+void BM_VolumesFrame(benchmark::State& state) {
+    runFrames(state, menus::createVolumeScreen, true);
+}
+BENCHMARK(BM_VolumesFrame);
 
 }  // namespace

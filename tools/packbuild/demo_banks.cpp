@@ -6,6 +6,7 @@
 
 #include "packbuild/bank_builder.h"
 #include "packbuild/demo_art.h"
+#include "packbuild/demo_carousel_art.h"
 #include "packbuild/demo_fonts.h"
 
 namespace packbuild {
@@ -169,10 +170,12 @@ void menuBank(BankBuilder& b) {
         row.fillRect(1, 25, 218, 1, rgb(0xB9C7DA));
         b.pictureFrame(39 + k, row, Anchor::TopCentre);
     }
-    Image plate(200, 24);
-    plate.roundedRect(0, 0, 200, 24, 12, navy);
-    plate.roundedRect(2, 2, 196, 20, 10, rgb(0x2A4B80));
-    b.pictureFrame(42, plate, Anchor::TopCentre);
+    // The name plate of the car and track screens, drawn from its centre,
+    // narrow enough to stand between the race settings' arrows.
+    Image plate(160, 24);
+    plate.roundedRect(0, 0, 160, 24, 12, navy);
+    plate.roundedRect(2, 2, 156, 20, 10, rgb(0x2A4B80));
+    b.pictureFrame(42, plate, Anchor::Centre);
     b.pictureFrame(45, art::arrow(20, 16, Direction::Up, orange));
     b.pictureFrame(46, art::arrow(20, 16, Direction::Down, orange));
     buttonPair(b, 51, 70, 26, Anchor::TopCentre);
@@ -258,9 +261,6 @@ void placeholderBank(BankBuilder& b, int bank) {
             placeholders(b, bank, 7, 7, 24, 20, Anchor::Centre);
             placeholders(b, bank, 8, 8, 100, 40, Anchor::TopCentre);
             break;
-        case 10:  // car-screen header
-            placeholders(b, bank, 0, 0, 240, 40, Anchor::TopCentre);
-            break;
         case 12:  // championship pictures
             placeholders(b, bank, 0, 9, 100, 60, Anchor::TopCentre);
             break;
@@ -284,9 +284,6 @@ void placeholderBank(BankBuilder& b, int bank) {
         case 26:  // cars
             placeholders(b, bank, 0, 31, 108, 54, Anchor::TopCentre);
             break;
-        case 27:  // tracks
-            placeholders(b, bank, 0, 7, 108, 64, Anchor::TopCentre);
-            break;
         case 30:  // career statistics rows
             placeholders(b, bank, 0, 5, 200, 22);
             break;
@@ -303,13 +300,32 @@ void placeholderBank(BankBuilder& b, int bank) {
                 b.animation(2 * place - 1, {{f, 0, 0, 0, 0}, {static_cast<uint8_t>(f + 1), 0, 0, 0, 0}});
             }
             break;
-        case 43:  // carousel header
-            placeholders(b, bank, 0, 0, 240, 30, Anchor::TopCentre);
-            placeholders(b, bank, 1, 1, 100, 20, Anchor::TopCentre);
-            break;
         default:  // no screen names these yet
             placeholders(b, bank, 0, 0, 32, 32);
             break;
+    }
+}
+
+// The carousel screens' header under the title bar, as high as the band
+// that darkens it; frame 1, an optional second picture, stays empty.
+void carouselHeaderBank(BankBuilder& b) {
+    b.pictureFrame(0, art::carouselStage(), Anchor::TopCentre);
+}
+
+// The car screens' header, drawn over the carousel's at the same place.
+void carHeaderBank(BankBuilder& b) {
+    b.pictureFrame(0, art::carShowroom(), Anchor::TopCentre);
+}
+
+// Frame f is the map of the track whose table row has `order` f; the
+// screens draw it 12 below the title bar, and the card stands lower still,
+// below the name plate.
+void trackPictureBank(BankBuilder& b) {
+    constexpr int kOrderOfTrack[kLastDemoTrack] = {7, 0, 1, 5, 3, 6, 4, 2};
+    constexpr int kBelowPlate = 46;
+    for (int track = kFirstDemoTrack; track <= kLastDemoTrack; ++track) {
+        const int map = b.module(art::trackMap(demoTrack(track)));
+        b.frame(kOrderOfTrack[track - 1], {placed(map, -art::kTrackMapWidth / 2, kBelowPlate)});
     }
 }
 
@@ -367,6 +383,12 @@ DemoBanks demoSpriteBanks() {
             menuBank(b);
         } else if (bank == 28) {
             logoBank(b);
+        } else if (bank == 10) {
+            carHeaderBank(b);
+        } else if (bank == 27) {
+            trackPictureBank(b);
+        } else if (bank == 43) {
+            carouselHeaderBank(b);
         } else {
             placeholderBank(b, bank);
         }
