@@ -315,7 +315,15 @@ void drawCallPreamble(RenderContext& c, const int32_t* positions, int32_t vertex
                       int32_t texCoordStride) {
     c.stages->vertexBase = c.stages->vertexBase + c.stages->highestIndex + 1;
     c.stages->highestIndex = 0;
-    ++c.stages->drawStamp;
+    // bounded: the stamp is 16 bits; when it wraps, every entry stamped
+    // 65,536 calls ago would match again, so the entries forget their stamps
+    // (0, which no call is given) and the count starts at 1.
+    if (++c.stages->drawStamp == 0) {
+        for (uint32_t i = 0; c.stages->vertexCache != nullptr && i < kVertexCacheEntries; ++i) {
+            c.stages->vertexCache[i].drawStamp = 0;
+        }
+        c.stages->drawStamp = 1;
+    }
     c.vertexPointer = positions;
     c.vertexStride = vertexStride;
     c.texCoordPointer = texCoords;
@@ -355,6 +363,10 @@ void flushDepthBuckets(RenderContext& c) {
     } else {
         drawBuckets<false>(c, c.stages->opaqueBuckets, walk);
     }
+    // The walk binds each triangle's texture; the caller's binding comes
+    // back, so that a call which flushed for room files its own records with
+    // its own texture's state, and an upload reaches the texture it names.
+    c.boundTexture = c.boundTextureName == 0 ? nullptr : &textureSlot(c, c.boundTextureName);
 }
 
 void resetDepthBuckets(RenderContext& c) {

@@ -9,6 +9,11 @@
 #include "content/canvas2d.h"
 #include "core/input.h"
 #include "platform/headless.h"
+#include "render/internal/screen_size.h"
+#include "render/internal/stages.h"
+#include "render/internal/triangle_stage.h"
+#include "render/render_context.h"
+#include "scene/engine3d.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -399,6 +404,31 @@ TEST_F(OrientationTest, PortraitModesSwitchTheScreenCanvasAndBlitter) {
         core::setScreenOrientation(app(), 2);
         EXPECT_EQ(app().spriteSet.canvas.width, 400);
         EXPECT_EQ(content::blitState().targetPitch, 400);
+    }
+}
+
+// The renderer draws the layout in force: its rows lie as far apart as the
+// game screen is wide, and projection clamps to that screen.
+TEST_F(OrientationTest, TheRendererFollowsTheLayout) {
+    struct Case {
+        int32_t mode;
+        int32_t width, height;
+    };
+    for (const Case c : {Case{1, 240, 400}, Case{2, 400, 240}, Case{4, 240, 400}}) {
+        core::setScreenOrientation(app(), c.mode);
+        scene::engine3D()->beginFrame3D();  // the viewport and projection of the frame
+        render::RenderContext& rc = *render::renderContext();
+        EXPECT_EQ(rc.frameWidth, c.width) << c.mode;
+        EXPECT_EQ(rc.frameHeight, c.height) << c.mode;
+        EXPECT_EQ(rc.colourBuffer, core::display().backBuffer.data());
+        render::TransformedVertex far{};
+        far.eyeX = 50000;  // fifty times as far to the side as ahead
+        far.eyeY = -50000;
+        far.eyeZ = -1000;
+        render::projectToScreen(rc, far, render::gameScreenSize(rc));
+        EXPECT_EQ(far.screenX, c.width) << c.mode;
+        EXPECT_EQ(far.screenY, c.height) << c.mode;
+        scene::engine3D()->endFrame3D();
     }
 }
 

@@ -278,13 +278,53 @@ TEST_F(VertexStageTest, OneBucketIsDrawnLastFiledFirst) {
     }
 }
 
-TEST_F(VertexStageTest, AfterAFlushTheBoundTextureIsTheLastTriangles) {
+TEST_F(VertexStageTest, AFlushDrawsEachTriangleWithItsTextureAndGivesTheBindingBack) {
     fileAt(-2000, 9);
     fileAt(-5000, 3);
     render::flushDepthBuckets(ctx());
-    EXPECT_EQ(ctx().boundTextureName, 3u);
-    EXPECT_EQ(ctx().boundTexture, &ctx().textures[9]);
     EXPECT_EQ(drawn().back().boundTexture, &ctx().textures[9]);
+    EXPECT_EQ(ctx().boundTextureName, 3u);
+    EXPECT_EQ(ctx().boundTexture, &ctx().textures[3]);
+}
+
+// A call that has to flush the cache for room files its own records with
+// the state of its own texture, not that of the last triangle drawn.
+TEST_F(VertexStageTest, ACallThatFlushesForRoomKeepsItsOwnTexturesState) {
+    ctx().texture2DEnabled = 1;
+    ctx().textures[1].colourKey = 1;  // the texture flushed last keys index 0
+    fileAt(-2000, 1);
+    const render::RasterState keyed = render::computeRasterState(ctx());
+    ctx().stages->vertexBase = 15000 - 3;
+    render::bindTexture(ctx(), render::kGlTexture2D, 2);
+    const render::RasterState own = render::computeRasterState(ctx());
+    ASSERT_NE(own, keyed);
+    Mesh m;
+    for (int32_t i = 0; i < 400; ++i) {
+        m.addTriangle(m.addEye(0, 0, -3000), m.addEye(100, 0, -3000), m.addEye(0, -100, -3000));
+    }
+    draw(m);
+    ASSERT_EQ(drawnNames(), std::vector<uint16_t>{1}) << "the first texture's triangle was flushed";
+    EXPECT_EQ(ctx().stages->triangles[0].rasterState, own);
+    EXPECT_EQ(ctx().stages->triangles[0].textureName, 2);
+}
+
+// After 65,536 calls the stamp comes round again: an entry of a call that
+// long ago is not taken for one of the new call's.
+TEST_F(VertexStageTest, AWrappedDrawStampMatchesNoOldEntry) {
+    fileAt(-2000, 1);
+    const uint32_t base = ctx().stages->vertexBase;
+    ASSERT_EQ(ctx().stages->vertexCache[base].eyeZ, -2000);
+    render::resetDepthBuckets(ctx());
+    for (int i = 0; i < 65535; ++i) {  // the next call's stamp is the old one's again
+        render::drawCallPreamble(ctx(), nullptr, 0, nullptr, 0);
+    }
+    EXPECT_EQ(ctx().stages->vertexCache[base].drawStamp, 0) << "the entries forgot their stamps at the wrap";
+    ctx().stages->vertexBase = base - 1;  // the next call over the old call's entries
+    ctx().stages->highestIndex = 0;
+    draw(triangleAt(-4000, 30));
+    ASSERT_EQ(ctx().stages->vertexBase, base);
+    const render::TriangleRecord& r = ctx().stages->triangles[0];
+    EXPECT_EQ(r.vertex[0]->eyeZ, -4000) << "transformed afresh, not the old call's vertex";
 }
 
 TEST_F(VertexStageTest, RecordsCarryTheCallsStateAndTextureCoordinates) {
