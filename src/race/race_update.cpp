@@ -7,7 +7,10 @@
 #include "menus/career.h"
 #include "menus/career_tables.h"
 #include "menus/results_screen.h"
+#include "race/race_audio.h"
+#include "race/race_camera.h"
 #include "race/race_pace.h"
+#include "race/race_objectives.h"
 #include "race/race_session.h"
 #include "race/race_sync.h"
 #include "race/race_tick.h"
@@ -30,11 +33,25 @@ void runRaceTick(RaceSession& session) {
     session.view.sounds.clear();
 }
 
-// The race camera, the car poses, the trigger zones, the checkpoint
-// timing, the mission objectives, the skid marks and the speed streaks
-// join the race step as they are built.
+// The trigger zones, then the camera while the player drives.
+void runTriggersAndCamera(RaceSession& session) {
+    checkTriggerZones(session);
+    if (session.controlsActive) {
+        updateRaceCamera(session);
+    }
+}
+
+void runObjectives(RaceSession& session) {
+    updateCheckpointTiming(session);
+    checkMissionObjectives(session);
+}
+
+// The car poses, the skid marks and the speed streaks join the race step
+// as they are built.
 void raceStep(RaceSession& session) {
     runRaceTick(session);
+    runTriggersAndCamera(session);
+    runObjectives(session);
     tickTimedIcon(session);
 }
 
@@ -148,6 +165,7 @@ void updateRaceSession(RaceSession& session) {
 }
 
 void raceCountdown(RaceSession& session) {
+    playCountdownBeeps(session);
     switch (sim::advanceCountdown(session.view)) {
         case sim::CountdownEvent::NextStep:
             session.countdownStepTicks = 0;
@@ -161,6 +179,9 @@ void raceCountdown(RaceSession& session) {
             break;
     }
     runRaceTick(session);
+    if (session.controlsActive) {
+        updateRaceCamera(session);
+    }
 }
 
 }  // namespace race
