@@ -121,7 +121,8 @@ public:
     EventQueue events;
     KeyState keyState;
     TapRecord tap;
-    bool menuOverRace = false;  // menus are open over a paused race
+    bool menuOverRace = false;      // menus are open over a paused race
+    bool raceButtonsDirty = false;  // the race state lays its touch buttons out again at its next update
 
     // 1: the next menu update opens the career hub, which leaves it -1.
     int32_t returnToCareer = 0;

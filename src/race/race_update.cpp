@@ -84,16 +84,21 @@ void showResults(RaceSession& session) {
     core::GameApp& app = *session.app;
     computeStandings(session);
     const sim::Car* player = playerCar(session);
-    if (isNetworkRace(app)) {
-        app.states.pushState(menus::createNetworkRaceEndScreen(app));
-    } else {
+    const bool network = isNetworkRace(app);
+    core::GameState* screen = network ? menus::createNetworkRaceEndScreen(app)
+                                      : menus::createRaceResultsScreen(app, player != nullptr ? player->bestLapTime : 0,
+                                                                       player != nullptr ? player->racePosition : 0);
+    // bounded: a screen that cannot be made (or placed) leaves the race as
+    // it was, never under the fallback state alone: it tries again at the
+    // next update, and the race is counted once it is shown.
+    if (screen == nullptr || app.states.pushState(screen) == core::Placement::Refused) {
+        return;
+    }
+    if (!network) {
         ++app.raceCounters.racesRun;
         if (player != nullptr && playerWon(session, *player)) {
             ++app.raceCounters.racesWon;
         }
-        // A screen that cannot be made leaves the fallback state alone on the stack.
-        app.states.pushState(menus::createRaceResultsScreen(app, player != nullptr ? player->bestLapTime : 0,
-                                                            player != nullptr ? player->racePosition : 0));
     }
     setRacePhase(session, kPhaseDone);
 }

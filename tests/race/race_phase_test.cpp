@@ -118,6 +118,7 @@ TEST_F(RacePhaseTest, AMissionWithoutAnEventToReportSkipsTheStandings) {
     app().career.reset(new menus::Career(app()));
     app().career->eventCount = 1;
     app().career->selectedEvent = 0;
+    app().career->events[0].objectiveType = 5;  // over once the laps are driven
     load({.mode = race::kCareerMission});
     runCountdown();
     finishRace();
