@@ -26,6 +26,7 @@
 #include "core/loading_states.h"
 #include "core/message_box.h"
 #include "core/program.h"
+#include "core/settings.h"
 #include "audio/sound_output.h"
 #include "menus/menu_screen.h"
 #include "menus/results_screen.h"
@@ -45,7 +46,7 @@ void usage() {
                  "usage: autoplay [--dir DIR] [--in-place] [--ticks N] [--rotation 0|1|2|4]\n"
                  "                [--tap TICK:X,Y] [--drag TICK:X1,Y1:X2,Y2:STEPS] [--shot TICK:FILE.png]\n"
                  "                [--tap-item TICK:TEXTID] [--race TRACK,CAR,OPPONENTS,LAPS,MODE] [--dump FILE]\n"
-                 "                [--steer] [--results CHOICE,...] [--sounds FILE]\n"
+                 "                [--steer] [--brake-scale] [--results CHOICE,...] [--sounds FILE]\n"
                  "Positions are game pixels; a leading 'w' (w10,20) gives window pixels.\n"
                  "--tap-item taps the middle of the top screen's tab, item or message-box button\n"
                  "labelled TEXTID at that tick; the run fails when the screen has none.\n"
@@ -56,7 +57,8 @@ void usage() {
                  "--steer holds the left or right steering area, as a player's thumb would, to\n"
                  "follow the road while the race runs. --results taps through the finish views,\n"
                  "chooses on each results screen in turn (replay, restart or back) and taps the\n"
-                 "loading screen of the race it reloads.\n"
+                 "loading screen of the race it reloads. --brake-scale turns on the brake-scale\n"
+                 "option of the settings for the race.\n"
                  "--sounds writes a line for every sound effect\n"
                  "started: the tick and the effect number.\n"
                  "The game plays on a copy of the folder's save unless --in-place lets it save there.\n");
@@ -291,6 +293,7 @@ int main(int argc, char** argv) {
     std::string dumpFile;
     std::string soundsFile;
     bool steer = false;
+    bool brakeScale = false;  // the settings scale the brakes by how long they rested
     std::vector<int32_t> resultChoices;  // text ids of the choices, in turn
     struct Pending {
         uint32_t tick;
@@ -308,6 +311,10 @@ int main(int argc, char** argv) {
         }
         if (option == "--steer") {
             steer = true;
+            continue;
+        }
+        if (option == "--brake-scale") {
+            brakeScale = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -451,6 +458,10 @@ int main(int argc, char** argv) {
     // The thumb on a steering area: a pen-down there, lifted when it moves
     // to the other side or rests.
     auto steerTo = [&](uint32_t tick, Steer want) {
+        // Another tap's pen-up has lifted the thumb as well.
+        if (core::stylus().touchCount == 0) {
+            held = Steer::kNone;
+        }
         if (want == held) {
             return;
         }
@@ -470,6 +481,9 @@ int main(int argc, char** argv) {
         const uint32_t tick = platform::headless::presentedFrames();
         if (core::GameApp* app = core::getApp()) {
             if (raceRequest && dynamic_cast<core::TitleScreen*>(app->states.top()) != nullptr) {
+                if (brakeScale) {
+                    core::getSettings().extraAssistFlag = 1;
+                }
                 startRaceLoad(*app, *raceRequest);
                 raceRequest.reset();
             }
