@@ -4,7 +4,6 @@
 
 #include "core/game_app.h"
 #include "core/game_state.h"
-#include "core/input.h"
 
 namespace menus {
 namespace {
@@ -13,11 +12,6 @@ class PauseMenuScreen final : public core::GameState {
 public:
     using GameState::GameState;
     bool isKind(int32_t kind) const override { return kind == core::kKindPauseMenu; }
-    // The touch that opened the menu is not its closing tap.
-    int32_t enter() override {
-        core::stylus().touchCount = 0;
-        return 0;
-    }
     void update() override {}
     void penUp() override { app.states.popState(); }
 };

@@ -4,25 +4,17 @@
 
 #include "audio/music_player.h"
 #include "core/game_app.h"
-#include "core/game_state.h"
-#include "core/input.h"
 #include "core/settings.h"
 #include "core/tutorial_hints.h"
 #include "menus/career_tables.h"
+#include "menus/stand_in_screen.h"
 
 namespace menus {
 namespace {
 
-class InRaceScreen : public core::GameState {
+class InRaceScreen : public StandInScreen {
 public:
-    using GameState::GameState;
-    bool isKind(int32_t kind) const override { return kind == core::kKindPauseMenu; }
-    // The touch that opened the screen is not its closing tap.
-    int32_t enter() override {
-        core::stylus().touchCount = 0;
-        return 0;
-    }
-    void update() override {}
+    explicit InRaceScreen(core::GameApp& app, int32_t kind = core::kKindPauseMenu) : StandInScreen(app, kind) {}
     void penUp() override { close(); }
 
 protected:
@@ -54,8 +46,7 @@ protected:
 
 class SettingsScreen final : public InRaceScreen {
 public:
-    using InRaceScreen::InRaceScreen;
-    bool isKind(int32_t kind) const override { return kind == core::kKindMenuScreen; }
+    explicit SettingsScreen(core::GameApp& app) : InRaceScreen(app, core::kKindMenuScreen) {}
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/input.h"
 #include "core/race_load.h"
 #include "core/ui_helpers.h"
+#include "menus/stand_in_screen.h"
 #include "race/race_session.h"
 #include "sim/car.h"
 
@@ -37,16 +38,9 @@ constexpr std::array<Choice, 3> kChoices = {{{kResultsRestart, true, false},
                                              {kResultsReplay, true, true},
                                              {kResultsBack, false, false}}};
 
-class RaceEndScreen : public core::GameState {
+class RaceEndScreen : public StandInScreen {
 public:
-    using GameState::GameState;
-    bool isKind(int32_t kind) const override { return kind == core::kKindMenuScreen; }
-    // The tap that passed the standings is not a choice here.
-    int32_t enter() override {
-        core::stylus().touchCount = 0;
-        return 0;
-    }
-    void update() override {}
+    explicit RaceEndScreen(core::GameApp& app) : StandInScreen(app, core::kKindMenuScreen) {}
     void penUp() override { core::leaveRace(app, false, false); }  // deletes this screen
 };
 

@@ -245,18 +245,11 @@ bool isMissionObjectiveMet(const RaceSession& session) {
     if (e == nullptr) {
         return done;
     }
-    switch (e->objectiveType) {
-        case 1:
-        case 3:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 14:
-            return done;
+    const int32_t type = e->objectiveType;
+    if (type == 1 || type == 3 || (type >= 5 && type <= 11) || type == 14) {
+        return done;  // the objectives judged on the line
+    }
+    switch (type) {
         case 12:
             return session.statistics.objectiveTicks >= kWallTicksAllowed || done;
         case 13:

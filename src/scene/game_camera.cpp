@@ -76,13 +76,14 @@ void keepAboveCar(GameCamera& camera, const CameraCar& car, int64_t reach) {
     }
     const int64_t speed = math::vectorLength2Safe(car.velocity.x, car.velocity.z);
     const int64_t r = 4 * speed / 3 + reach;  // at least 65
-    // bounded: the squares are formed in 64 bits, so a far eye gives a lift
-    // far below the car instead of an overflow.
-    const int64_t dx = static_cast<int64_t>(camera.eye.x) - car.position.x;
-    const int64_t dz = static_cast<int64_t>(camera.eye.z) - car.position.z;
-    const int64_t d2 = dz * dz + dx * dx;
-    const int64_t lift = (r - d2 / r) * (reach + 3 * static_cast<int64_t>(car.velocity.y) / 2) / r;
-    const int64_t floor = std::clamp<int64_t>(car.position.y + lift, INT32_MIN, INT32_MAX);
+    // bounded: the squares and products are formed in 128 bits, so a far
+    // eye gives its lift (far below the car) instead of an overflow.
+    using Wide = __int128;
+    const Wide dx = static_cast<int64_t>(camera.eye.x) - car.position.x;
+    const Wide dz = static_cast<int64_t>(camera.eye.z) - car.position.z;
+    const Wide d2 = dz * dz + dx * dx;
+    const Wide lift = (r - d2 / r) * (reach + 3 * static_cast<int64_t>(car.velocity.y) / 2) / r;
+    const auto floor = static_cast<int64_t>(std::clamp<Wide>(car.position.y + lift, INT32_MIN, INT32_MAX));
     camera.eye.y = static_cast<int32_t>(std::max<int64_t>(camera.eye.y, floor));
 }
 

@@ -488,7 +488,7 @@ int main(int argc, char** argv) {
                 raceRequest.reset();
             }
             const race::RaceSession* session = app->raceSession.get();
-            if (dump.is_open() && session != nullptr &&
+            if (dump.is_open() && session != nullptr && session->raceTicks > 0 &&
                 (session->raceTicks != dumpedTicks || session != dumpedSession)) {
                 dumpedTicks = session->raceTicks;
                 dumpedSession = session;
