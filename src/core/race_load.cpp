@@ -91,7 +91,14 @@ int32_t createRaceSession(GameApp& app, bool keepTextures) {
         base::debugLog("createRaceSession: the race set-up names a car, paint or player count out of range\n");
         return kRaceLoadScene;
     }
-    if (!keepTextures || app.raceSetup.replayPlayback) {
+    // A restart keeps the field it had. A replay does what its race did, so
+    // that it draws the same values from the race stream.
+    race::ReplayRecorder& recorder = app.replayRecorder;
+    const bool pick = app.raceSetup.replayPlayback ? recorder.pickedOpponents : !keepTextures;
+    if (app.raceSetup.replayRecording) {
+        recorder.pickedOpponents = pick;
+    }
+    if (pick) {
         race::pickOpponentCars(session);
     }
     if (race::loadRaceScript(session, app.raceSetup.raceTrack) < 0) {
@@ -187,18 +194,9 @@ int32_t loadRaceStep(GameApp& app, int32_t* step, int32_t stepCount, bool keepTe
 }
 
 int32_t leaveRace(GameApp& app, bool restart, bool replay) {
-    if (app.raceSetup.replayPlayback) {
-        app.raceSetup.replayPlayback = false;
-        race::applySettingsWord(app.replayRecorder);
-    }
+    race::endReplayPlayback(app);
     if (replay) {
-        app.raceSetup.replayRecording = false;
-        app.raceSetup.replayPlayback = true;
-        race::ReplayRecorder& recorder = app.replayRecorder;
-        recorder.readPositionA = 0;
-        recorder.readPositionB = 0;
-        packSettingsWord(getSettings(), recorder.settingsWord);
-        base::raceRandom().seed = recorder.seed;
+        race::startReplayPlayback(app);
     }
     app.audio.soundEffects.stopAllEffects();
     audio::stopMusic(app.audio);

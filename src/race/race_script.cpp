@@ -178,9 +178,4 @@ void resetCheckpoints(RaceSession& session) {
     session.view.propHitCount = 0;
 }
 
-bool isMissionObjectiveMet(const RaceSession& session) {
-    const sim::Car* car = playerCar(session);
-    return car != nullptr && session.app != nullptr && car->lapsCompleted == session.app->raceSetup.raceLaps;
-}
-
 }  // namespace race

@@ -40,8 +40,5 @@ void buildCheckpointList(RaceSession& session);
 // The race statistics at the start, with a marker in the middle of each
 // branch. bounded: branches past the fifth have none.
 void resetCheckpoints(RaceSession& session);
-// Whether a career mission is over: until the objectives are built, when
-// the player's car has driven the race's laps.
-bool isMissionObjectiveMet(const RaceSession& session);
 
 }  // namespace race

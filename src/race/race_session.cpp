@@ -31,6 +31,7 @@ void initRaceSession(RaceSession& session, core::GameApp& app) {
     session.view.opponents = &app.opponents;
     session.view.raceTrack = app.raceSetup.raceTrack;
     session.view.sessionActive = app.raceSetup.twoPlayerRace;
+    session.camera.reset(new scene::GameCamera(core::getSettings().cameraView));
     refreshRaceSettings(session);
 }
 
@@ -50,6 +51,7 @@ void unloadRaceSession(RaceSession& session) {
     }
     session.carCount = 0;
     session.track.reset();
+    session.camera.reset();
     if (session.minimap) {
         if (session.app != nullptr && session.minimap->spriteBank >= 0) {
             core::needBanks(*session.app, {session.minimap->spriteBank}, false);

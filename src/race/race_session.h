@@ -13,6 +13,7 @@
 #include "base/alloc_hooks.h"
 #include "race/race_scene.h"
 #include "scene/car_model.h"
+#include "scene/game_camera.h"
 #include "sim/race_step.h"
 #include "sim/race_view.h"
 #include "sim/script_block.h"
@@ -115,6 +116,15 @@ public:
     std::unique_ptr<SmokeParticles> smoke;
     std::array<std::unique_ptr<scene::CarModel>, kGridSlots> carModels;
     uint32_t loadTime = 0;  // tick count when the scene had loaded
+
+    // The camera and its drive: the view the camera button asks for and the
+    // field of view (degrees) with the speed streaks' boost.
+    std::unique_ptr<scene::GameCamera> camera;  // null when it could not be made
+    int32_t cameraState = 0;                    // 1: the camera button asks for the next view
+    float fovTarget = 0.0f;
+    float fovSmoothed = 0.0f;  // 0 until the first camera update
+    float fovBoost = 0.0f;
+    int32_t countdownSoundStep = 0;  // the countdown beeps played: 4 none, down to 0 all
 
     // The cars, by car index; carList is the simulation's list of the same.
     int32_t carCount = 0;  // opponents + 1

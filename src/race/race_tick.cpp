@@ -8,6 +8,8 @@
 #include "menus/career.h"
 #include "menus/career_tables.h"
 #include "net/net_link.h"
+#include "race/race_audio.h"
+#include "race/race_objectives.h"
 #include "race/race_script.h"
 #include "race/race_session.h"
 #include "race/race_sync.h"
@@ -55,19 +57,25 @@ void tunePlayerCar(Car& car) {
 
 }  // namespace
 
-// A held brake stops the brakes' recovery and squeals while the car rolls
-// forward; let go, it leaves the brakes weaker.
-sim::KeyMask readPlayerKeys(RaceSession& session, Car& car) {
+sim::KeyMask readPlayerKeys(RaceSession& session, const Car& car) {
     const uint32_t held = appOf(session).keyState.heldMask;
-    sim::KeyMask keys = 0;
     const bool brake = (held & kHeldBrake) != 0;
     const auto bit = [](bool on, sim::KeyBit key) { return on ? static_cast<sim::KeyMask>(key) : 0u; };
+    sim::KeyMask keys = 0;
     keys |= bit((held & kHeldThrottle) != 0, sim::kKeyThrottle);
     keys |= bit(brake && car.modelSpeed >= 0, sim::kKeyBrake);
     keys |= bit(brake && car.modelSpeed <= 0, sim::kKeyReverse);  // at a standstill both
     keys |= bit((held & kHeldLeft) != 0, sim::kKeyLeft);
     keys |= bit((held & kHeldRight) != 0, sim::kKeyRight);
-    if (brake) {
+    return keys;
+}
+
+// A held brake stops the brakes' recovery and squeals while the car rolls
+// forward; let go, it leaves the brakes weaker. Whether the brake is held
+// is read from the keys (brake or reverse), so that a replay, whose keys
+// come from the log, brakes as the race did.
+void applyBrakeHold(RaceSession& session, Car& car, uint32_t keys) {
+    if ((keys & (sim::kKeyBrake | sim::kKeyReverse)) != 0) {
         car.brakeCounter = 0;
         car.brakeHeld = 1;
         if (car.modelSpeed > 0 && car.finished == 0 && session.view.phase == kPhaseRacing) {
@@ -77,7 +85,6 @@ sim::KeyMask readPlayerKeys(RaceSession& session, Car& car) {
         car.brakeScale = std::clamp(car.brakeScale - kBrakeReleaseStep, kBrakeScaleMin, kBrakeScaleMax);
         car.brakeHeld = 0;
     }
-    return keys;
 }
 
 namespace {
@@ -86,12 +93,13 @@ sim::KeyMask drivePlayerCar(RaceSession& session, Car& car) {
     core::GameApp& app = appOf(session);
     sim::KeyMask keys = 0;
     if (app.raceSetup.replayPlayback) {
-        const uint32_t value = nextReplayValue(app.replayRecorder);
+        const uint32_t value = nextKeyValue(app.replayRecorder);
         car.tiltInput = static_cast<int16_t>(static_cast<uint16_t>(value >> 8));
         keys = value & 0xFF;
     } else {
         keys = readPlayerKeys(session, car);
     }
+    applyBrakeHold(session, car, keys);
     if (car.finished != 0) {
         sim::driveOpponent(car, session.view);  // the AI brings the car home
         return keys;
@@ -304,9 +312,10 @@ void endRace(RaceSession& session) {
     app.tap.tapX = app.tap.tapY = -1;
 }
 
-void applyEndRule(RaceSession& session, Car& player) {
+void applyEndRule(RaceSession& session, Car& player, sim::KeyMask keys) {
     core::GameApp& app = appOf(session);
     computeStandings(session);
+    updateEngineSounds(session, app.raceSetup.raceCar[0], keys);
     const bool over = raceIsOver(session, player);
     if (over) {
         finishEveryCar(session);
@@ -350,7 +359,7 @@ void raceTick(RaceSession& session) {
     session.statistics.notDrifting = player->slideAngle == 0;
     updateStandingsWindow(session, *player);
     if (session.view.phase == kPhaseRacing) {
-        applyEndRule(session, *player);
+        applyEndRule(session, *player, keys);
     }
 }
 

@@ -38,7 +38,10 @@ constexpr int32_t kEndMusic = 4;
 void raceTick(RaceSession& session);
 // The local player's keys this tick from the held buttons: with the brake
 // held at a standstill both brake and reverse.
-uint32_t readPlayerKeys(RaceSession& session, sim::Car& car);
+uint32_t readPlayerKeys(RaceSession& session, const sim::Car& car);
+// The brakes of the player's car after its keys of this tick, live or
+// replayed: a brake or reverse key holds the brake.
+void applyBrakeHold(RaceSession& session, sim::Car& car, uint32_t keys);
 // The standings into the cars' places and the session's order.
 void computeStandings(RaceSession& session);
 

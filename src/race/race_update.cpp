@@ -7,7 +7,10 @@
 #include "menus/career.h"
 #include "menus/career_tables.h"
 #include "menus/results_screen.h"
+#include "race/race_audio.h"
+#include "race/race_camera.h"
 #include "race/race_pace.h"
+#include "race/race_objectives.h"
 #include "race/race_session.h"
 #include "race/race_sync.h"
 #include "race/race_tick.h"
@@ -30,11 +33,25 @@ void runRaceTick(RaceSession& session) {
     session.view.sounds.clear();
 }
 
-// The race camera, the car poses, the trigger zones, the checkpoint
-// timing, the mission objectives, the skid marks and the speed streaks
-// join the race step as they are built.
+// The trigger zones, then the camera while the player drives.
+void runTriggersAndCamera(RaceSession& session) {
+    checkTriggerZones(session);
+    if (session.controlsActive) {
+        updateRaceCamera(session);
+    }
+}
+
+void runObjectives(RaceSession& session) {
+    updateCheckpointTiming(session);
+    checkMissionObjectives(session);
+}
+
+// The car poses, the skid marks and the speed streaks join the race step
+// as they are built.
 void raceStep(RaceSession& session) {
     runRaceTick(session);
+    runTriggersAndCamera(session);
+    runObjectives(session);
     tickTimedIcon(session);
 }
 
@@ -67,16 +84,21 @@ void showResults(RaceSession& session) {
     core::GameApp& app = *session.app;
     computeStandings(session);
     const sim::Car* player = playerCar(session);
-    if (isNetworkRace(app)) {
-        app.states.pushState(menus::createNetworkRaceEndScreen(app));
-    } else {
+    const bool network = isNetworkRace(app);
+    core::GameState* screen = network ? menus::createNetworkRaceEndScreen(app)
+                                      : menus::createRaceResultsScreen(app, player != nullptr ? player->bestLapTime : 0,
+                                                                       player != nullptr ? player->racePosition : 0);
+    // bounded: a screen that cannot be made (or placed) leaves the race as
+    // it was, never under the fallback state alone: it tries again at the
+    // next update, and the race is counted once it is shown.
+    if (screen == nullptr || app.states.pushState(screen) == core::Placement::Refused) {
+        return;
+    }
+    if (!network) {
         ++app.raceCounters.racesRun;
         if (player != nullptr && playerWon(session, *player)) {
             ++app.raceCounters.racesWon;
         }
-        // A screen that cannot be made leaves the fallback state alone on the stack.
-        app.states.pushState(menus::createRaceResultsScreen(app, player != nullptr ? player->bestLapTime : 0,
-                                                            player != nullptr ? player->racePosition : 0));
     }
     setRacePhase(session, kPhaseDone);
 }
@@ -148,6 +170,7 @@ void updateRaceSession(RaceSession& session) {
 }
 
 void raceCountdown(RaceSession& session) {
+    playCountdownBeeps(session);
     switch (sim::advanceCountdown(session.view)) {
         case sim::CountdownEvent::NextStep:
             session.countdownStepTicks = 0;
@@ -161,6 +184,9 @@ void raceCountdown(RaceSession& session) {
             break;
     }
     runRaceTick(session);
+    if (session.controlsActive) {
+        updateRaceCamera(session);
+    }
 }
 
 }  // namespace race

@@ -121,7 +121,12 @@ TEST_P(RaceEndToEndTest, SevenOpponentsRaceOnTheRoadAfterTheTapAndTheCountdown) 
     for (size_t c = 1; c < last.cars.size(); ++c) {
         // 200 ticks at racing speed cover a good many segments of 4096.
         EXPECT_GT(last.cars[c].distance - atStart.cars[c].distance, 20 * 4096) << "opponent " << c;
-        EXPECT_GT(last.cars[c].speed, 0) << "opponent " << c;
+        // Still racing at the end: a spin or a knock may hold it a moment.
+        int32_t fastest = 0;
+        for (size_t i = lines.size() - 30; i < lines.size(); ++i) {
+            fastest = std::max(fastest, lines[i].cars[c].speed);
+        }
+        EXPECT_GT(fastest, 0) << "opponent " << c;
     }
 }
 

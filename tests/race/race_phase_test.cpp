@@ -11,6 +11,7 @@
 #include "core/game_app.h"
 #include "core/input.h"
 #include "core/race_load.h"
+#include "core/settings.h"
 #include "menus/career.h"
 #include "race/race_state.h"
 #include "race/race_sync.h"
@@ -27,6 +28,9 @@ protected:
     // The race loaded with its race state alone on the stack.
     void load(const RaceChoice& choice = {}) {
         ASSERT_EQ(loadRace(choice), core::kRaceLoadOk);
+        // The phases, not the first race's tutorial notes, which would hold it.
+        app().hints.hintPhase = -1;
+        core::getSettings().promptFlags[core::kTutorialSeen] = 1;
         app().states.clearStates();
         app().states.pushState(race::createRaceState(app(), 1));
         state = app().states.top();
@@ -118,6 +122,7 @@ TEST_F(RacePhaseTest, AMissionWithoutAnEventToReportSkipsTheStandings) {
     app().career.reset(new menus::Career(app()));
     app().career->eventCount = 1;
     app().career->selectedEvent = 0;
+    app().career->events[0].objectiveType = 5;  // over once the laps are driven
     load({.mode = race::kCareerMission});
     runCountdown();
     finishRace();

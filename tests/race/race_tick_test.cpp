@@ -57,20 +57,23 @@ TEST_F(RaceTickTest, TheHeldButtonsGiveTheKeysAndABrakeHeldAtAStandstillBothBrak
         EXPECT_EQ(race::readPlayerKeys(race(), player), c.keys) << std::hex << c.held << std::dec << " at " << c.speed;
     }
     // A held brake squeals while rolling forward and rests the brakes' scale
-    // recovery; let go, the brakes are weaker.
+    // recovery; let go, the brakes are weaker. The brake is read from the
+    // keys, so a replayed reverse key holds it as well.
     race().view.sounds.clear();
-    app().keyState.heldMask = race::kHeldBrake;
     player.modelSpeed = 30;
     player.brakeCounter = 12;
     player.brakeScale = 100;
-    race::readPlayerKeys(race(), player);
+    race::applyBrakeHold(race(), player, sim::kKeyBrake);
     EXPECT_EQ(player.brakeCounter, 0);
     ASSERT_EQ(race().view.sounds.count(), 1);
     EXPECT_EQ(race().view.sounds[0].effect, 10);
-    app().keyState.heldMask = 0;
-    race::readPlayerKeys(race(), player);
+    race::applyBrakeHold(race(), player, 0);
     EXPECT_EQ(player.brakeScale, 85);
     EXPECT_EQ(player.brakeHeld, 0);
+    player.brakeCounter = 7;
+    race::applyBrakeHold(race(), player, sim::kKeyReverse | sim::kKeyLeft);
+    EXPECT_EQ(player.brakeCounter, 0);
+    EXPECT_EQ(player.brakeHeld, 1);
 }
 
 TEST_F(RaceTickTest, ALapRaceEndsOnTheTickThePlayerCompletesItsLapsAndForgetsAnEarlierTap) {

@@ -26,10 +26,15 @@
 #include "core/loading_states.h"
 #include "core/message_box.h"
 #include "core/program.h"
+#include "core/settings.h"
+#include "audio/sound_output.h"
 #include "menus/menu_screen.h"
+#include "menus/results_screen.h"
 #include "platform/headless.h"
 #include "race/race_session.h"
+#include "race/race_state.h"
 #include "sim/car.h"
+#include "sim/track_queries.h"
 
 namespace {
 
@@ -41,12 +46,21 @@ void usage() {
                  "usage: autoplay [--dir DIR] [--in-place] [--ticks N] [--rotation 0|1|2|4]\n"
                  "                [--tap TICK:X,Y] [--drag TICK:X1,Y1:X2,Y2:STEPS] [--shot TICK:FILE.png]\n"
                  "                [--tap-item TICK:TEXTID] [--race TRACK,CAR,OPPONENTS,LAPS,MODE] [--dump FILE]\n"
+                 "                [--steer] [--brake-scale] [--results CHOICE,...] [--sounds FILE]\n"
                  "Positions are game pixels; a leading 'w' (w10,20) gives window pixels.\n"
                  "--tap-item taps the middle of the top screen's tab, item or message-box button\n"
                  "labelled TEXTID at that tick; the run fails when the screen has none.\n"
                  "--race sets the race up and starts its load once the title is up, as a menu\n"
                  "would; the loading screen then waits for a tap. --dump writes a line for\n"
-                 "every race tick: the phase and each car's position, yaw, speed, laps and place.\n"
+                 "every race tick: the phase and each car's position, yaw, speed, laps and place;\n"
+                 "the ticks of a replay begin with \"replay \".\n"
+                 "--steer holds the left or right steering area, as a player's thumb would, to\n"
+                 "follow the road while the race runs. --results taps through the finish views,\n"
+                 "chooses on each results screen in turn (replay, restart or back) and taps the\n"
+                 "loading screen of the race it reloads. --brake-scale turns on the brake-scale\n"
+                 "option of the settings for the race.\n"
+                 "--sounds writes a line for every sound effect\n"
+                 "started: the tick and the effect number.\n"
                  "The game plays on a copy of the folder's save unless --in-place lets it save there.\n");
 }
 
@@ -108,6 +122,7 @@ bool labelledPoint(core::GameState* state, int32_t textId, Point& p) {
         if (!menu->itemCentre(textId, x, y)) {
             return false;
         }
+    } else if (menus::resultsChoicePoint(state, textId, x, y)) {
     } else if (auto* box = dynamic_cast<core::MessageBoxState*>(state)) {
         const core::MessageBoxButton* button = box->buttonLabelled(textId);
         if (button == nullptr) {
@@ -120,6 +135,26 @@ bool labelledPoint(core::GameState* state, int32_t textId, Point& p) {
     }
     p = {x, y, false};
     return true;
+}
+
+// "replay,restart,back" as the labels of the results' choices.
+bool parseResultChoices(const std::string& text, std::vector<int32_t>& choices) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        const std::string word = text.substr(start, end - start);
+        if (word == "replay") {
+            choices.push_back(menus::kResultsReplay);
+        } else if (word == "restart") {
+            choices.push_back(menus::kResultsRestart);
+        } else if (word == "back") {
+            choices.push_back(menus::kResultsBack);
+        } else {
+            return false;
+        }
+        start = end + 1;
+    }
+    return !choices.empty();
 }
 
 // The race a menu would set up.
@@ -158,12 +193,63 @@ void startRaceLoad(core::GameApp& app, const RaceRequest& race) {
     app.states.pushState(new core::LoadingState(app, 0));
 }
 
+// The steering a player's thumb gives to follow the road: the side of the
+// car's heading on which the road's centre three segments ahead lies.
+enum class Steer { kNone, kLeft, kRight };
+
+Steer steeringFor(const race::RaceSession& session) {
+    const sim::Car* car = race::playerCar(session);
+    if (car == nullptr || car->route == nullptr || car->route->segmentCount <= 0) {
+        return Steer::kNone;
+    }
+    const sim::SimVec3& aim = sim::carSegmentAhead(*car, 3)->centre();
+    const sim::SimVec3 f = car->getForwardAxis();
+    const int64_t dx = static_cast<int64_t>(aim.x) - car->position.x;
+    const int64_t dz = static_cast<int64_t>(aim.z) - car->position.z;
+    const int64_t cross = f.x * dz - f.z * dx;
+    const int64_t ahead = f.x * dx + f.z * dz;
+    // Within about 3 degrees of the heading the thumb rests.
+    if (ahead > 0 && std::abs(cross) * 20 < ahead) {
+        return Steer::kNone;
+    }
+    return cross > 0 ? Steer::kRight : Steer::kLeft;
+}
+
+// Whether the race runs under the player's hands: the race state on top,
+// no hint shown, past the countdown, before the finish, no replay.
+bool playerSteers(const core::GameApp& app) {
+    const race::RaceSession* session = app.raceSession.get();
+    const core::GameState* top = app.states.top();
+    return session != nullptr && top != nullptr && top->isKind(core::kKindRaceState) &&
+           !app.raceSetup.replayPlayback && app.hints.hintPhase == -1 && session->view.phase == race::kPhaseRacing &&
+           session->view.countdownTicks <= 0;
+}
+
+// Every sound effect that started since the last look: a voice whose
+// handle has not been seen.
+void logNewSounds(std::ofstream& out, core::GameApp& app, uint32_t tick, int32_t& lastHandle) {
+    audio::SoundOutput* output = app.audio.soundEffects.output();
+    if (output == nullptr) {
+        return;
+    }
+    const auto guard = output->lockVoices();
+    const audio::Mixer& mixer = output->mixer;
+    int32_t newest = lastHandle;
+    for (const audio::Voice& voice : mixer.voices) {
+        if (voice.sample != nullptr && voice.handle > lastHandle) {
+            out << "tick " << tick << " effect " << (voice.sample - mixer.slots.data()) << '\n';
+            newest = std::max(newest, voice.handle);
+        }
+    }
+    lastHandle = newest;
+}
+
 // One line a race tick: "tick T phase P countdown C", then for each car
 // " | x y z yaw speed laps place distance previous current" in car-index
 // order (speed in model units, km/h = speed x 135 / 160; previous and
 // current the two segments whose cross lines the car lies between).
-void dumpRaceTick(std::ofstream& out, const race::RaceSession& session) {
-    out << "tick " << session.raceTicks << " phase " << session.view.phase << " countdown "
+void dumpRaceTick(std::ofstream& out, const race::RaceSession& session, bool replay) {
+    out << (replay ? "replay tick " : "tick ") << session.raceTicks << " phase " << session.view.phase << " countdown "
         << session.view.countdownTicks;
     for (int32_t i = 0; i < session.carCount; ++i) {
         const sim::Car* car = session.carList[static_cast<size_t>(i)];
@@ -205,6 +291,10 @@ int main(int argc, char** argv) {
     std::map<uint32_t, std::string> shots;
     std::optional<RaceRequest> raceRequest;
     std::string dumpFile;
+    std::string soundsFile;
+    bool steer = false;
+    bool brakeScale = false;  // the settings scale the brakes by how long they rested
+    std::vector<int32_t> resultChoices;  // text ids of the choices, in turn
     struct Pending {
         uint32_t tick;
         MessageType type;
@@ -217,6 +307,14 @@ int main(int argc, char** argv) {
         const std::string option = argv[i];
         if (option == "--in-place") {
             inPlace = true;
+            continue;
+        }
+        if (option == "--steer") {
+            steer = true;
+            continue;
+        }
+        if (option == "--brake-scale") {
+            brakeScale = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -269,6 +367,11 @@ int main(int argc, char** argv) {
         } else if (option == "--dump") {
             dumpFile = value;
             ok = !dumpFile.empty();
+        } else if (option == "--sounds") {
+            soundsFile = value;
+            ok = !soundsFile.empty();
+        } else if (option == "--results") {
+            ok = parseResultChoices(value, resultChoices);
         } else if (option == "--shot") {
             uint32_t tick = 0;
             ok = parseTick(value, tick) && *value != '\0';
@@ -339,19 +442,90 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::ofstream sounds;
+    if (!soundsFile.empty()) {
+        sounds.open(soundsFile);
+        if (!sounds) {
+            std::fprintf(stderr, "autoplay: cannot write %s\n", soundsFile.c_str());
+            return 1;
+        }
+    }
+    int32_t lastSoundHandle = 0;
     int32_t dumpedTicks = 0;
+    const race::RaceSession* dumpedSession = nullptr;
     std::string lastState;
+    Steer held = Steer::kNone;
+    // The thumb on a steering area: a pen-down there, lifted when it moves
+    // to the other side or rests.
+    auto steerTo = [&](uint32_t tick, Steer want) {
+        // Another tap's pen-up has lifted the thumb as well.
+        if (core::stylus().touchCount == 0) {
+            held = Steer::kNone;
+        }
+        if (want == held) {
+            return;
+        }
+        const core::Display& d = core::display();
+        if (held != Steer::kNone) {
+            platform::headless::scheduleMessage(tick, penAt(MessageType::PenUp, {0, d.gameHeight / 2, false}));
+        }
+        if (want != Steer::kNone) {
+            const Point p = {want == Steer::kLeft ? 40 : d.gameWidth - 40, 110, false};
+            platform::headless::scheduleMessage(tick, penAt(MessageType::PenDown, p));
+        }
+        held = want;
+    };
+    uint32_t resultsSeen = 0;  // the tick the results screen came up; 0 none
+    size_t nextChoice = 0;
     platform::headless::setPresentHook([&](const uint16_t* pixels, int width, int height) {
         const uint32_t tick = platform::headless::presentedFrames();
         if (core::GameApp* app = core::getApp()) {
             if (raceRequest && dynamic_cast<core::TitleScreen*>(app->states.top()) != nullptr) {
+                if (brakeScale) {
+                    core::getSettings().extraAssistFlag = 1;
+                }
                 startRaceLoad(*app, *raceRequest);
                 raceRequest.reset();
             }
             const race::RaceSession* session = app->raceSession.get();
-            if (dump.is_open() && session != nullptr && session->raceTicks != dumpedTicks) {
+            if (dump.is_open() && session != nullptr && session->raceTicks > 0 &&
+                (session->raceTicks != dumpedTicks || session != dumpedSession)) {
                 dumpedTicks = session->raceTicks;
-                dumpRaceTick(dump, *session);
+                dumpedSession = session;
+                dumpRaceTick(dump, *session, app->raceSetup.replayPlayback);
+            }
+            if (sounds.is_open()) {
+                logNewSounds(sounds, *app, tick, lastSoundHandle);
+            }
+            if (steer) {
+                steerTo(tick, playerSteers(*app) ? steeringFor(*session) : Steer::kNone);
+            }
+            // Taps through the finish and the standings, and a choice on
+            // the results a few ticks after they come up.
+            const core::GameState* top = app->states.top();
+            const bool finishViews = session != nullptr && top != nullptr && top->isKind(core::kKindRaceState) &&
+                                     (session->view.phase == race::kPhaseFinished ||
+                                      session->view.phase == race::kPhaseResultsOverlay);
+            const auto* loading = dynamic_cast<const core::LoadingState*>(top);
+            const bool reloaded = nextChoice > 0 && loading != nullptr &&
+                                  dynamic_cast<const core::BootLoadingState*>(top) == nullptr &&
+                                  loading->step == loading->stepCount;
+            if (!resultChoices.empty() && (finishViews || reloaded) && tick % 20 == 0) {
+                const Point middle = {core::display().gameWidth / 2, core::display().gameHeight / 2, false};
+                platform::headless::scheduleMessage(tick, penAt(MessageType::PenDown, middle));
+                platform::headless::scheduleMessage(tick + 1, penAt(MessageType::PenUp, middle));
+            }
+            Point choice;
+            int32_t cx = 0;
+            int32_t cy = 0;
+            const bool results = menus::resultsChoicePoint(app->states.top(), menus::kResultsBack, cx, cy);
+            resultsSeen = results ? (resultsSeen == 0 ? tick : resultsSeen) : 0;
+            if (results && nextChoice < resultChoices.size() && tick == resultsSeen + 5 &&
+                menus::resultsChoicePoint(app->states.top(), resultChoices[nextChoice], cx, cy)) {
+                choice = {cx, cy, false};
+                platform::headless::scheduleMessage(tick, penAt(MessageType::PenDown, choice));
+                platform::headless::scheduleMessage(tick + 1, penAt(MessageType::PenUp, choice));
+                ++nextChoice;
             }
         }
         sendPens(tick);

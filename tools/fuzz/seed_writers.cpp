@@ -10,6 +10,7 @@
 #include "menus/career_block.h"
 #include "net/net_link.h"
 #include "packbuild/ai_profiles_writer.h"
+#include "packbuild/camera_writer.h"
 #include "packbuild/cars_writer.h"
 #include "packbuild/collisions_writer.h"
 #include "packbuild/demo_banks.h"
@@ -600,6 +601,24 @@ std::vector<Seed> musicFileSeeds() {
     return seeds;
 }
 
+std::vector<Seed> cameraPathsSeeds() {
+    const std::vector<packbuild::CameraPathData> demo = packbuild::demoCameraPaths();
+    std::vector<packbuild::CameraPathData> odd = {
+        {{10, 20, 30, 0}},                                // one key at frame 0
+        {},                                               // no keys
+        {{0, 0, 0, 5}, {100, 100, 100, 3}, {-7, 9, 2, 0}},  // frames going back
+        {{2147483647, -2147483647, 5, 2147483647}},
+        {{1, 2, 3, 0}, {4, 5, 6, 0}},  // the last key at frame 0
+        {{1, 1, 1, 1}},                // a sixth path
+    };
+    Bytes truncated = packbuild::writeCameraPathsData(demo);
+    truncated.resize(truncated.size() / 2);
+    return {{"demo", packbuild::writeCameraPathsData(demo)},
+            {"odd", packbuild::writeCameraPathsData(odd)},
+            {"truncated", truncated},
+            {"none", packbuild::writeCameraPathsData({})}};
+}
+
 const std::vector<SeedSet>& seedSets() {
     static const std::vector<SeedSet> sets = {
         {"pack_file_fuzz", packFileSeeds},
@@ -616,6 +635,7 @@ const std::vector<SeedSet>& seedSets() {
         {"object_library_fuzz", objectLibrarySeeds},
         {"collisions_fuzz", collisionsSeeds},
         {"cars_fuzz", carsSeeds},
+        {"camera_paths_fuzz", cameraPathsSeeds},
         {"scene_entry_fuzz", sceneEntrySeeds},
         {"race_load_fuzz", raceLoadSeeds},
         {"link_framing_fuzz", linkFramingSeeds},

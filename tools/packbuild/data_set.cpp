@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "packbuild/ai_profiles_writer.h"
+#include "packbuild/camera_writer.h"
 #include "packbuild/cars_writer.h"
 #include "packbuild/collisions_writer.h"
 #include "packbuild/demo_banks.h"
@@ -63,6 +64,7 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("sceneslib.bar");
     files.emplace_back("collisions.bar");
     files.emplace_back("Cars.bar");
+    files.emplace_back("camera.bar");
     files.emplace_back("sounds_wav.bar");
     for (int track = 0; track < kMusicTrackCount; ++track) {
         files.push_back(musicFileName(track));
@@ -84,6 +86,7 @@ bool writeDemoDataSet(const std::string& folder) {
         !writeFile(folder, "scripts.bar", writeDemoRaceScripts()) ||
         !writeFile(folder, "sceneslib.bar", writeDemoScenes()) ||
         !writeFile(folder, "collisions.bar", demoCollisions()) || !writeFile(folder, "Cars.bar", demoCars()) ||
+        !writeFile(folder, "camera.bar", writeCameraPaths(demoCameraPaths())) ||
         !writeFile(folder, "sounds_wav.bar", writeSoundEffects(demoSoundEffects()))) {
         return false;
     }
