@@ -8,6 +8,7 @@
 #include "menus/career.h"
 #include "menus/career_tables.h"
 #include "net/net_link.h"
+#include "race/race_messages.h"
 #include "race/race_script.h"
 #include "race/race_session.h"
 #include "race/race_sync.h"
@@ -161,6 +162,7 @@ void endFieldStep(RaceSession& session) {
         if (i == playerIndex) {
             sim::updateCarBonuses(*car, session.view);
             sim::finishCarStep(*car, session.view);
+            buildBonusMessage(session);
         } else if (isRemoteCar(session, i)) {
             if (linkActive(session)) {
                 endRemoteStep(session, *car);

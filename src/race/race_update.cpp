@@ -7,10 +7,12 @@
 #include "menus/career.h"
 #include "menus/career_tables.h"
 #include "menus/results_screen.h"
+#include "race/car_poses.h"
 #include "race/race_pace.h"
 #include "race/race_session.h"
 #include "race/race_sync.h"
 #include "race/race_tick.h"
+#include "race/speed_streaks.h"
 #include "race/timed_icon.h"
 #include "sim/car.h"
 
@@ -35,7 +37,9 @@ void runRaceTick(RaceSession& session) {
 // join the race step as they are built.
 void raceStep(RaceSession& session) {
     runRaceTick(session);
+    stepRaceVisuals(session);
     tickTimedIcon(session);
+    spawnSpeedStreaks(session);
 }
 
 void dropTouches(core::GameApp& app) {
@@ -86,8 +90,8 @@ void updatePhase(RaceSession& session) {
     switch (session.view.phase) {
         case kPhaseRacing:
             session.phaseTicks = 0;
-            session.letterboxPosition = 0;
-            session.letterboxVisible = true;
+            session.letterboxFrame = 0;
+            session.letterboxIntro = true;
             break;
         case kPhaseFinished:
             if (app.raceSetup.replayPlayback) {
@@ -161,6 +165,7 @@ void raceCountdown(RaceSession& session) {
             break;
     }
     runRaceTick(session);
+    stepCountdownVisuals(session);
 }
 
 }  // namespace race
