@@ -7,6 +7,7 @@
 #include "packbuild/bank_builder.h"
 #include "packbuild/demo_art.h"
 #include "packbuild/demo_fonts.h"
+#include "packbuild/demo_race_banks.h"
 
 namespace packbuild {
 namespace {
@@ -240,18 +241,6 @@ void placeholderBank(BankBuilder& b, int bank) {
             placeholders(b, bank, 7, 8, 80, 80, Anchor::TopCentre);
             placeholders(b, bank, 9, 9, 16, 16);
             break;
-        case 3:  // race HUD and in-race buttons
-            placeholders(b, bank, 0, 7, 70, 60);
-            placeholders(b, bank, 8, 9, 200, 120, Anchor::Centre);
-            placeholders(b, bank, 10, 14, 60, 20, Anchor::Centre);
-            placeholders(b, bank, 15, 15, 24, 24);
-            placeholders(b, bank, 16, 16, 100, 40);
-            placeholders(b, bank, 17, 17, 100, 60);
-            placeholders(b, bank, 18, 24, 24, 24);
-            placeholders(b, bank, 25, 26, 5, 5, Anchor::Centre);
-            placeholders(b, bank, 27, 42, 32, 32);
-            placeholders(b, bank, 43, 46, 95, 55);
-            break;
         case 8:
             placeholders(b, bank, 0, 5, 100, 60, Anchor::TopCentre);
             placeholders(b, bank, 6, 6, 12, 120, Anchor::Centre);
@@ -263,16 +252,6 @@ void placeholderBank(BankBuilder& b, int bank) {
             break;
         case 12:  // championship pictures
             placeholders(b, bank, 0, 9, 100, 60, Anchor::TopCentre);
-            break;
-        case 19:
-        case 31:
-        case 32:
-        case 33:
-        case 34:
-        case 35:
-        case 36:
-        case 37:  // track minimaps, centred where the race draws them
-            placeholders(b, bank, 0, 0, 58, 58, Anchor::Centre);
             break;
         case 20:
             placeholders(b, bank, 0, 5, 110, 70, Anchor::TopCentre);
@@ -294,14 +273,6 @@ void placeholderBank(BankBuilder& b, int bank) {
             placeholders(b, bank, 0, 0, 30, 24);
             placeholders(b, bank, 1, 3, 12, 12);
             placeholders(b, bank, 4, 15, 12, 12);
-            break;
-        case 42:  // finish-view figures: an opening and a looping animation per place
-            placeholders(b, bank, 0, 15, 48, 64, Anchor::Centre);
-            for (int place = 1; place <= 8; ++place) {
-                const uint8_t f = static_cast<uint8_t>(2 * (place - 1));
-                b.animation(2 * place - 2, {{f, 0, 0, 0, 0}});
-                b.animation(2 * place - 1, {{f, 0, 0, 0, 0}, {static_cast<uint8_t>(f + 1), 0, 0, 0, 0}});
-            }
             break;
         case 43:  // carousel header
             placeholders(b, bank, 0, 0, 240, 30, Anchor::TopCentre);
@@ -367,6 +338,12 @@ DemoBanks demoSpriteBanks() {
             menuBank(b);
         } else if (bank == 28) {
             logoBank(b);
+        } else if (bank == 3) {
+            hudBank(b);
+        } else if (bank == 42) {
+            figureBank(b);
+        } else if (const int track = trackOfMinimapBank(bank); track != 0) {
+            minimapBank(b, track);
         } else {
             placeholderBank(b, bank);
         }
