@@ -41,12 +41,14 @@ void usage() {
                  "usage: autoplay [--dir DIR] [--in-place] [--ticks N] [--rotation 0|1|2|4]\n"
                  "                [--tap TICK:X,Y] [--drag TICK:X1,Y1:X2,Y2:STEPS] [--shot TICK:FILE.png]\n"
                  "                [--tap-item TICK:TEXTID] [--race TRACK,CAR,OPPONENTS,LAPS,MODE] [--dump FILE]\n"
+                 "                [--layout MODE]\n"
                  "Positions are game pixels; a leading 'w' (w10,20) gives window pixels.\n"
                  "--tap-item taps the middle of the top screen's tab, item or message-box button\n"
                  "labelled TEXTID at that tick; the run fails when the screen has none.\n"
                  "--race sets the race up and starts its load once the title is up, as a menu\n"
                  "would; the loading screen then waits for a tap. --dump writes a line for\n"
                  "every race tick: the phase and each car's position, yaw, speed, laps and place.\n"
+                 "--layout sets the orientation mode (1 and 4 the upright layout) before the race loads.\n"
                  "The game plays on a copy of the folder's save unless --in-place lets it save there.\n");
 }
 
@@ -205,6 +207,7 @@ int main(int argc, char** argv) {
     std::map<uint32_t, std::string> shots;
     std::optional<RaceRequest> raceRequest;
     std::string dumpFile;
+    std::optional<int32_t> layout;  // the orientation mode a race is set up in
     struct Pending {
         uint32_t tick;
         MessageType type;
@@ -266,6 +269,9 @@ int main(int argc, char** argv) {
             RaceRequest race;
             ok = parseRace(value, race);
             raceRequest = race;
+        } else if (option == "--layout") {
+            layout = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+            ok = *layout >= 0 && *layout <= 4;
         } else if (option == "--dump") {
             dumpFile = value;
             ok = !dumpFile.empty();
@@ -345,6 +351,9 @@ int main(int argc, char** argv) {
         const uint32_t tick = platform::headless::presentedFrames();
         if (core::GameApp* app = core::getApp()) {
             if (raceRequest && dynamic_cast<core::TitleScreen*>(app->states.top()) != nullptr) {
+                if (layout) {
+                    core::setScreenOrientation(*app, *layout);
+                }
                 startRaceLoad(*app, *raceRequest);
                 raceRequest.reset();
             }

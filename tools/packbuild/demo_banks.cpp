@@ -1,6 +1,8 @@
 #include "packbuild/demo_banks.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 
@@ -20,16 +22,30 @@ constexpr Rgba kPlaceholder = rgb(0xFF00FF);
 
 // A frame whose picture is not settled yet: an outline of the size its
 // users expect, labelled bank:frame. Lines and labels are small modules.
+// The banks whose textures are uploaded opaque: a clear texel there draws black.
+bool isOpaqueBank(int bank) {
+    return bank == 1 || bank == 4 || bank == 10 || bank == 16 || bank == 28;
+}
+
 void placeholderFrame(BankBuilder& b, int bank, int frame, int w, int h, Anchor anchor) {
     const int top = b.module(Image(w, 1, kPlaceholder));
     const int side = b.module(Image(1, h, kPlaceholder));
-    const Image text = art::label(std::to_string(bank) + ":" + std::to_string(frame), kPlaceholder);
-    const int name = b.module(text);
+    Image text = art::label(std::to_string(bank) + ":" + std::to_string(frame), kPlaceholder);
     const int ox = anchor == Anchor::TopLeft ? 0 : -w / 2;
     const int oy = anchor == Anchor::Centre ? -h / 2 : 0;
-    b.frame(frame,
-            {placed(top, ox, oy), placed(top, ox, oy + h - 1), placed(side, ox, oy), placed(side, ox + w - 1, oy),
-             placed(name, ox + (w - text.width()) / 2, oy + (h - text.height()) / 2)});
+    std::vector<FrameModuleData> records;
+    if (isOpaqueBank(bank)) {
+        // An opaque bank's placeholder lies on a dark ground, its label too.
+        records.push_back(placed(b.module(Image(w, h, rgb(0x202020))), ox, oy));
+        Image ground(text.width(), text.height(), rgb(0x202020));
+        ground.paste(text, 0, 0);
+        text = ground;
+    }
+    const int name = b.module(text);
+    records.insert(records.end(), {placed(top, ox, oy), placed(top, ox, oy + h - 1), placed(side, ox, oy),
+                                   placed(side, ox + w - 1, oy),
+                                   placed(name, ox + (w - text.width()) / 2, oy + (h - text.height()) / 2)});
+    b.frame(frame, records);
 }
 
 void placeholders(BankBuilder& b, int bank, int first, int last, int w, int h, Anchor anchor = Anchor::TopLeft) {
@@ -346,6 +362,10 @@ DemoBanks demoSpriteBanks() {
             minimapBank(b, track);
         } else {
             placeholderBank(b, bank);
+        }
+        if (isOpaqueBank(bank) && !b.allOpaque()) {
+            std::fprintf(stderr, "packbuild: bank %d is uploaded opaque but has clear texels\n", bank);
+            std::abort();
         }
         b.finish(out.banks[bank], out.textures[bank]);
     }
