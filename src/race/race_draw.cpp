@@ -88,23 +88,6 @@ int32_t kmhOf(const sim::Car& car) {
     return car.modelSpeed * 135 / 160;
 }
 
-// Wheel-spin marks fade over the upper half of first gear's rev band.
-// bounded: a band of no width (or less) leaves the marks opaque, and the
-// alpha stays within 0..255.
-int32_t wheelSpinAlpha(const sim::Car& car) {
-    const int32_t lo = car.gears[1].rpmBottom;
-    const int32_t span = car.gears[1].rpmTop - lo;
-    if (span <= 0) {
-        return kWheelSpinAlpha;
-    }
-    const int32_t half = span / 2;
-    const int32_t x = car.engineRpm - lo;
-    if (x <= half) {
-        return kWheelSpinAlpha;
-    }
-    return std::clamp(kWheelSpinAlpha + (half - x) * kWheelSpinAlpha / span, 0, kWheelSpinAlpha);
-}
-
 void drawSceneList(const DrawList& list, uint32_t frameCount) {
     for (scene::MeshNode* node = list.first; node != nullptr; node = node->next) {
         if (node->objectId() == kBobbingObject) {
@@ -192,6 +175,23 @@ void drawTwoPlayerMessages(RaceSession& session) {
 
 bool hiddenByRespawnBlink(int32_t respawnTimer) {
     return respawnTimer > 0 && respawnTimer % 8 < 4;
+}
+
+// Wheel-spin marks fade over the upper half of first gear's rev band.
+// bounded: a band of no width (or less) leaves the marks opaque, and the
+// alpha stays within 0..255.
+int32_t wheelSpinAlpha(const sim::Car& car) {
+    const int32_t lo = car.gears[1].rpmBottom;
+    const int32_t span = car.gears[1].rpmTop - lo;
+    if (span <= 0) {
+        return kWheelSpinAlpha;
+    }
+    const int32_t half = span / 2;
+    const int32_t x = car.engineRpm - lo;
+    if (x <= half) {
+        return kWheelSpinAlpha;
+    }
+    return std::clamp(kWheelSpinAlpha + (half - x) * kWheelSpinAlpha / span, 0, kWheelSpinAlpha);
 }
 
 bool isBumperView(const RaceSession&) {

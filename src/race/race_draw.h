@@ -8,6 +8,9 @@
 namespace scene {
 class MeshNode;
 }
+namespace sim {
+class Car;
+}
 
 namespace race {
 
@@ -34,6 +37,9 @@ void drawCarLightsAndSmoke(RaceSession& session);
 // A car waiting to reappear after a respawn blinks: hidden 4 frames of
 // every 8 while its timer runs down.
 bool hiddenByRespawnBlink(int32_t respawnTimer);
+// The alpha (0..255) of the wheel-spin marks: opaque up to half of first
+// gear's rev band, then fading.
+int32_t wheelSpinAlpha(const sim::Car& car);
 // The camera's bumper view, in which the player's car is not drawn.
 bool isBumperView(const RaceSession& session);
 
