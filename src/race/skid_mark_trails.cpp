@@ -7,6 +7,7 @@
 #include "render/vertex_stage.h"
 #include "scene/engine3d.h"
 #include "scene/skid_marks.h"
+#include "scene/texture_asset.h"
 #include "scene/texture_library.h"
 
 namespace race {
@@ -57,10 +58,14 @@ void drawSkidMarkTrail(const scene::SkidMarkTrail& trail) {
     if (trail.texture >= 0) {
         scene::TextureLibrary* library = scene::textureLibrary();
         scene::TextureSlot* slot = library != nullptr ? library->findTexture(trail.texture) : nullptr;
-        if (slot != nullptr && *slot != nullptr) {
+        // A texture not loaded holds the library's placeholder, which has no names.
+        if (slot != nullptr && *slot != nullptr && (*slot)->names != nullptr) {
             engine->bindModelTexture(0, **slot);
             textured = true;
         }
+    }
+    if (!textured) {
+        c->texture2DEnabled = 0;
     }
     const int32_t n = 6 * trail.liveCount - 6;
     if (n <= 0) {

@@ -1,12 +1,13 @@
 // The poses the cars are drawn in and the draw lists of a frame.
 
+#include "race/race_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "math/matrix_q15.h"
 #include "race/car_poses.h"
-#include "race/race_draw.h"
 #include "race/race_session.h"
 #include "race/session_fixture.h"
 #include "scene/mesh_node.h"

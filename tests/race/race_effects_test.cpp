@@ -12,8 +12,8 @@
 #include "race/session_fixture.h"
 #include "race/smoke_particles.h"
 #include "race/speed_streaks.h"
-#include "sim/car.h"
 #include "scene/texture_library.h"
+#include "sim/car.h"
 #include "support/app_fixture.h"
 #include "support/temp_folder.h"
 

@@ -1,6 +1,8 @@
 // The HUD, the bonus message, the timed icon, the countdown digits and the
 // finish views: what they draw and what they change.
 
+#include "race/race_hud.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +17,10 @@
 #include "core/text_manager.h"
 #include "menus/career.h"
 #include "menus/career_rules.h"
-#include "race/race_tick.h"
 #include "race/finish_views.h"
-#include "race/race_hud.h"
 #include "race/race_messages.h"
 #include "race/race_session.h"
+#include "race/race_tick.h"
 #include "race/session_fixture.h"
 #include "race/timed_icon.h"
 #include "sim/car.h"
@@ -57,14 +58,12 @@ TEST(HudFiguresTest, CountdownFramesFadeIn) {
 TEST(FinishFiguresTest, PlacesOfUnlocksAndTheMedalBonus) {
     const struct {
         int32_t mode, position, score, place;
-    } places[] = {{0, 3, 0, 3}, {1, 5, 0, 5}, {2, 1, 20001, 1}, {2, 1, 20000, 2},
+    } places[] = {{0, 3, 0, 3},     {1, 5, 0, 5},     {2, 1, 20001, 1}, {2, 1, 20000, 2},
                   {2, 1, 15000, 3}, {2, 1, 10000, 8}, {3, 1, 99999, 8}};
     for (const auto& k : places) {
         EXPECT_EQ(race::unlockPlace(k.mode, k.position, k.score), k.place) << k.mode << " " << k.score;
     }
-    const struct {
-        int32_t seconds, bonus;
-    } medals[] = {{89, 5000}, {90, 3000}, {119, 3000}, {149, 1500}, {150, 0}};
+    const struct { int32_t seconds, bonus; } medals[] = {{89, 5000}, {90, 3000}, {119, 3000}, {149, 1500}, {150, 0}};
     for (const auto& k : medals) {
         EXPECT_EQ(race::medalBonus(k.seconds, 90, 120, 150), k.bonus) << k.seconds;
     }

@@ -1,13 +1,14 @@
 // Skid-mark trails: the pools that hand them out, points shifted in and
 // moved, ageing, the strip drawn; and the racing-line guide.
 
+#include "race/skid_mark_trails.h"
+
 #include <gtest/gtest.h>
 
 #include "core/game_app.h"
-#include "race/racing_line_guide.h"
 #include "race/race_session.h"
+#include "race/racing_line_guide.h"
 #include "race/session_fixture.h"
-#include "race/skid_mark_trails.h"
 #include "scene/skid_marks.h"
 #include "sim/car.h"
 
@@ -101,9 +102,9 @@ TEST(GuideColourTest, GreenNearTheLineYellowAt200RedFrom500) {
         float distance;
         uint32_t colour;
     } cases[] = {
-        {0.0f, race::kGuideGreen},   {79.9f, race::kGuideGreen},
+        {0.0f, race::kGuideGreen},    {79.9f, race::kGuideGreen},
         {200.0f, race::kGuideYellow}, {350.0f, race::lerpColour(race::kGuideYellow, race::kGuideRed, 50)},
-        {500.0f, race::kGuideRed},   {9000.0f, race::kGuideRed},
+        {500.0f, race::kGuideRed},    {9000.0f, race::kGuideRed},
     };
     for (const auto& k : cases) {
         EXPECT_EQ(race::guideColour(k.distance), k.colour) << k.distance;

@@ -8,18 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "base/random.h"
+#include "bench/demo_game.h"
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/input.h"
-#include "core/program.h"
 #include "core/race_load.h"
 #include "core/sprite_needs.h"
 #include "core/text_manager.h"
-#include "packbuild/data_set.h"
-#include "platform/headless.h"
 #include "race/race_draw.h"
 #include "race/race_session.h"
 #include "race/race_update.h"
@@ -35,26 +32,16 @@ constexpr double kHandsetTickMs = 1000.0 / 15.0;
 class RaceFrames {
 public:
     RaceFrames() {
-        const auto folder = std::filesystem::temp_directory_path() / "ostravel-race-frame-bench";
-        std::filesystem::create_directories(folder);
-        packbuild::writeDemoDataSet(folder.string());
-        platform::headless::setProgramFolder(folder.string());
-        core::initModulePaths();
-        core::createScreenBuffers();
-        app = core::startGameApp();
-        ok = app != nullptr && core::initGameApp(*app) == 0;
+        app = bench::startDemoGame("ostravel-race-frame-bench");
+        ok = app != nullptr;
         if (!ok) {
             return;
         }
-        core::bindScreenCanvas(*app);
         core::display().displayOrientation = 1;
-        app->textManager.reset(new core::TextManager());
-        ok = core::loadBootResources(*app) == 0;
-        app->states.clearStates();
         app->textManager->needFlags.fill(1);
         core::loadLanguagePack(*app->textManager);
         app->raceSetup.fixedGridSlots = 1;
-        ok = ok && load();
+        ok = load();
         // What the race state loads before it draws.
         core::needSprites(*app, {6, 10, 43}, true);
         core::loadSprites(*app);
