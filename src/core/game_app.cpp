@@ -200,16 +200,16 @@ int32_t loadBootResources(GameApp& app) {
     if (scene::objectLibrary() == nullptr || scene::objectLibrary()->loadObjectIndex() < 0) {
         return kErrorObjects;
     }
+    // Trails, points per trail, texture, point life and width of pools 0 to 2.
     struct PoolSpec {
-        int32_t trails, points, textureId, spacing;
-        float halfWidth;
+        int32_t trails, points, texture, life;
+        float width;
     };
     static constexpr PoolSpec kPools[3] = {
         {8, 60, 30921, 450, 20.0f}, {4, 10, 30922, 30, 10.0f}, {1, 60, 30923, 1, 60.0f}};
     for (size_t i = 0; i < app.skidMarkPools.size(); ++i) {
         const PoolSpec& p = kPools[i];
-        if (!scene::createSkidMarkPool(app.skidMarkPools[i], p.trails, p.points, p.textureId, p.spacing, p.halfWidth,
-                                       15)) {
+        if (!scene::createSkidMarkPool(app.skidMarkPools[i], p.trails, p.points, p.texture, p.life, p.width)) {
             return kErrorSkidMarks;
         }
     }

@@ -8,6 +8,8 @@
 #include "core/tutorial_hints.h"
 #include "menus/career_tables.h"
 #include "menus/stand_in_screen.h"
+#include "race/race_draw.h"
+#include "race/race_session.h"
 
 namespace menus {
 namespace {
@@ -30,8 +32,13 @@ public:
             close();
         }
     }
-    // The hints go on over the overlay.
-    void draw() override { core::updateTutorialHint(app); }
+    // The race stays in sight under the overlay, and the hints go on over it.
+    void draw() override {
+        if (race::RaceSession* session = app.raceSession.get()) {
+            race::drawRaceSession(*session);
+        }
+        core::updateTutorialHint(app);
+    }
 
 protected:
     void close() override {

@@ -1,10 +1,12 @@
 #include "race/race_session.h"
 
+#include "core/display.h"
 #include "core/game_app.h"
 #include "core/settings.h"
 #include "core/sprite_needs.h"
 #include "race/particle_field.h"
 #include "race/smoke_particles.h"
+#include "race/speed_streaks.h"
 #include "sim/car.h"
 #include "sim/track_path.h"
 
@@ -22,6 +24,7 @@ void initRaceSession(RaceSession& session, core::GameApp& app) {
     session.raceScript.destroy();
     session.startRecord = nullptr;
     session.guideSegment = -1;
+    session.resultsBooked = false;
     session.lapsSeen = -1;
     session.newLapFlag = false;
     session.carCount = 0;
@@ -33,6 +36,8 @@ void initRaceSession(RaceSession& session, core::GameApp& app) {
     session.view.sessionActive = app.raceSetup.twoPlayerRace;
     session.camera.reset(new scene::GameCamera(core::getSettings().cameraView));
     refreshRaceSettings(session);
+    const core::Display& d = core::display();
+    layoutSpeedStreaks(session.streaks, d.gameWidth, d.gameHeight);
 }
 
 void unloadRaceSession(RaceSession& session) {
@@ -63,6 +68,10 @@ void unloadRaceSession(RaceSession& session) {
     session.startGrid.fill(nullptr);
     session.startGridCount = 0;
     session.raceScript.destroy();
+    if (session.guideTrail != nullptr && session.app != nullptr) {
+        scene::giveBackSkidMarkTrail(session.app->skidMarkPools[scene::kGuideTrailPool], session.guideTrail);
+    }
+    session.guideTrail = nullptr;
 }
 
 void setRacePhase(RaceSession& session, int32_t phase) {

@@ -12,6 +12,7 @@
 
 #include "base/alloc_hooks.h"
 #include "race/race_scene.h"
+#include "race/race_visuals.h"
 #include "scene/car_model.h"
 #include "scene/game_camera.h"
 #include "sim/race_step.h"
@@ -122,8 +123,8 @@ public:
     std::unique_ptr<scene::GameCamera> camera;  // null when it could not be made
     int32_t cameraState = 0;                    // 1: the camera button asks for the next view
     float fovTarget = 0.0f;
-    float fovSmoothed = 0.0f;  // 0 until the first camera update
-    float fovBoost = 0.0f;
+    float fovSmoothed = 0.0f;        // 0 until the first camera update
+    float fovBoost = 0.0f;           // degrees the speed streaks add
     int32_t countdownSoundStep = 0;  // the countdown beeps played: 4 none, down to 0 all
 
     // The cars, by car index; carList is the simulation's list of the same.
@@ -147,10 +148,24 @@ public:
     int32_t paceTimerMs = 0;
     int32_t lapSection = 0;
     int32_t paceReferencePosition = 0;
-    int32_t letterboxPosition = 0;
-    bool letterboxVisible = false;
+    int32_t letterboxFrame = 0;    // the finish view's animation frame counter
+    bool letterboxIntro = false;   // the figure's opening animation plays
     bool controlsActive = false;   // the race state lets the player drive
     int32_t readyResendTicks = 0;  // a joining player's ticks since it last said it was ready
+
+    // Drawing the race.
+    DrawList nearDrawList;                                // visible scene objects without sorted parts, nearest first
+    DrawList farDrawList;                                 // visible scene objects with sorted parts, farthest first
+    std::array<math::Mat4Q15, kPoseSlots> bodyPoses{};    // per car index: the drawn body, Q15
+    std::array<math::Mat4Q15, kPoseSlots> shadowPoses{};  // per car index: the shadow, on the ground
+    SpeedStreaks streaks;
+    BonusMessage bonusMessage;
+    scene::SkidMarkTrail* guideTrail = nullptr;  // from pool 2 of the application's pools, held to the unload
+    bool resultsBooked = false;                  // the standings overlay has booked the race's unlocks or money
+    // What the booking found: the car text, the track text, the car message
+    // and the track message (-1 none, -2 a place that wins nothing).
+    std::array<int32_t, 4> resultTexts{-1, -1, -1, -1};
+    FinishRanking ranking;  // a two-player race's finishers, as the link reports them
 };
 
 // The race just made: the application, an empty script, no cars, the

@@ -1,4 +1,4 @@
-// The race state's drawing over the race: the top buttons, the steering
+// The race state's drawing: the race, then over it the top buttons, the steering
 // panels of the key scheme or the pedals of the tilt scheme, and the
 // tutorial hints of the first race.
 
@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/tutorial_hints.h"
 #include "core/ui_helpers.h"
+#include "race/race_draw.h"
 #include "race/race_session.h"
 #include "race/race_state.h"
 #include "race/race_tick.h"
@@ -30,8 +31,7 @@ struct Held {
 
 Held heldButtons(const core::GameApp& app) {
     const uint32_t held = app.keyState.heldMask;
-    return {(held & kHeldLeft) != 0, (held & kHeldRight) != 0, (held & kHeldBrake) != 0,
-            (held & kHeldThrottle) != 0};
+    return {(held & kHeldLeft) != 0, (held & kHeldRight) != 0, (held & kHeldBrake) != 0, (held & kHeldThrottle) != 0};
 }
 
 void drawItem(const content::SpriteBank& bank, const core::MenuItem& item, const core::TouchZone& zone,
@@ -71,6 +71,9 @@ void drawTiltScheme(const content::SpriteBank& bank, const Held& h) {
 }  // namespace
 
 void RaceState::draw() {
+    if (RaceSession* race = app.raceSession.get()) {
+        drawRaceSession(*race);
+    }
     const content::SpriteBank* bank = content::loadedBank(app.spriteSet, kHudBank);
     const RaceSession* session = app.raceSession.get();
     if (bank != nullptr && app.raceSetup.replayPlayback) {
@@ -87,8 +90,7 @@ void RaceState::draw() {
         }
         return;
     }
-    if (bank != nullptr && session != nullptr && playerCar(*session) != nullptr &&
-               playerCar(*session)->finished == 0) {
+    if (bank != nullptr && session != nullptr && playerCar(*session) != nullptr && playerCar(*session)->finished == 0) {
         for (int32_t i = 1; i < entryCount; ++i) {
             const core::TouchZone* zone = findZone(i);
             if (zone == nullptr || entries[i].flags == 2) {

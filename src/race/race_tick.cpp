@@ -9,6 +9,7 @@
 #include "menus/career_tables.h"
 #include "net/net_link.h"
 #include "race/race_audio.h"
+#include "race/race_messages.h"
 #include "race/race_objectives.h"
 #include "race/race_script.h"
 #include "race/race_session.h"
@@ -169,6 +170,7 @@ void endFieldStep(RaceSession& session) {
         if (i == playerIndex) {
             sim::updateCarBonuses(*car, session.view);
             sim::finishCarStep(*car, session.view);
+            buildBonusMessage(session);
         } else if (isRemoteCar(session, i)) {
             if (linkActive(session)) {
                 endRemoteStep(session, *car);

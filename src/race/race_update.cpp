@@ -7,14 +7,19 @@
 #include "menus/career.h"
 #include "menus/career_tables.h"
 #include "menus/results_screen.h"
+#include "race/car_poses.h"
 #include "race/race_audio.h"
 #include "race/race_camera.h"
-#include "race/race_pace.h"
 #include "race/race_objectives.h"
+#include "race/race_pace.h"
 #include "race/race_session.h"
 #include "race/race_sync.h"
 #include "race/race_tick.h"
+#include "race/racing_line_guide.h"
+#include "race/skid_mark_trails.h"
+#include "race/speed_streaks.h"
 #include "race/timed_icon.h"
+#include "scene/skid_marks.h"
 #include "sim/car.h"
 
 namespace race {
@@ -33,26 +38,28 @@ void runRaceTick(RaceSession& session) {
     session.view.sounds.clear();
 }
 
-// The trigger zones, then the camera while the player drives.
-void runTriggersAndCamera(RaceSession& session) {
-    checkTriggerZones(session);
+void updateCameraWhileDriving(RaceSession& session) {
     if (session.controlsActive) {
         updateRaceCamera(session);
     }
 }
 
-void runObjectives(RaceSession& session) {
-    updateCheckpointTiming(session);
-    checkMissionObjectives(session);
+void ageAllSkidMarks(RaceSession& session) {
+    for (scene::SkidMarkPool& pool : session.app->skidMarkPools) {
+        ageSkidMarks(pool);
+    }
 }
 
-// The car poses, the skid marks and the speed streaks join the race step
-// as they are built.
 void raceStep(RaceSession& session) {
     runRaceTick(session);
-    runTriggersAndCamera(session);
-    runObjectives(session);
+    checkTriggerZones(session);
+    updateCameraWhileDriving(session);
+    updateCarVisuals(session, 1);
+    updateCheckpointTiming(session);
+    checkMissionObjectives(session);
+    ageAllSkidMarks(session);
     tickTimedIcon(session);
+    spawnSpeedStreaks(session);
 }
 
 void dropTouches(core::GameApp& app) {
@@ -108,8 +115,8 @@ void updatePhase(RaceSession& session) {
     switch (session.view.phase) {
         case kPhaseRacing:
             session.phaseTicks = 0;
-            session.letterboxPosition = 0;
-            session.letterboxVisible = true;
+            session.letterboxFrame = 0;
+            session.letterboxIntro = true;
             break;
         case kPhaseFinished:
             if (app.raceSetup.replayPlayback) {
@@ -184,9 +191,10 @@ void raceCountdown(RaceSession& session) {
             break;
     }
     runRaceTick(session);
-    if (session.controlsActive) {
-        updateRaceCamera(session);
-    }
+    updateCameraWhileDriving(session);
+    updateCarVisuals(session, 1);
+    ageSkidMarks(session.app->skidMarkPools[scene::kGuideTrailPool]);
+    drawRacingLineGuide(session);
 }
 
 }  // namespace race

@@ -15,4 +15,12 @@ inline math::SimVec3 trackPointOf(const math::Vec3Q15& p) {
     return {math::wrapNeg(p[0]) >> 15, p[2] >> 15, p[1] >> 15};
 }
 
+// The scene point of a track point: (-x, z, y) x 32768, wrapping as the
+// handset's shifts do.
+inline math::Vec3Q15 scenePointOf(const math::SimVec3& p) {
+    return {static_cast<math::Q15>(static_cast<uint32_t>(math::wrapNeg(p.x)) << 15),
+            static_cast<math::Q15>(static_cast<uint32_t>(p.z) << 15),
+            static_cast<math::Q15>(static_cast<uint32_t>(p.y) << 15)};
+}
+
 }  // namespace race

@@ -1,6 +1,12 @@
 #include "race/smoke_particles.h"
 
 #include "base/random.h"
+#include "render/gl_enums.h"
+#include "render/render_context.h"
+#include "scene/engine3d.h"
+#include "scene/texture_asset.h"
+#include "scene/texture_library.h"
+#include "scene/view_transform.h"
 
 namespace race {
 namespace {
@@ -8,6 +14,9 @@ namespace {
 constexpr int32_t kTrailPuffLife = 2;
 constexpr int32_t kTrailSpacing = 983040;  // 30 world units, Q15
 constexpr int32_t kNoLifeAbove = 1000;     // above any life a puff can hold
+constexpr int32_t kRisePerStep = 327680;   // 10 world units, Q15
+constexpr int32_t kSmokeTexture = 30911;
+constexpr math::Q15 kHalfCell = 16384;  // a cell is half the texture each way
 
 bool isGroup(int32_t group) {
     return group >= 0 && group < kSmokeGroups;
@@ -74,6 +83,53 @@ void spawnSmokeTrail(SmokeParticles& smoke, int32_t group, int32_t x, int32_t y,
             g.lastPuff = p;
         }
     }
+}
+
+void updateSmokeParticles(SmokeParticles& smoke) {
+    for (SmokeGroup& group : smoke.groups) {
+        for (SmokeParticle& p : group.puffs) {
+            if (p.life == 0) {
+                continue;
+            }
+            p.frame = (p.frame + p.frameStep) & 3;
+            --p.life;
+            p.z = math::wrapAdd(p.z, kRisePerStep);
+            p.size += p.growth;
+        }
+    }
+}
+
+void drawSmokeParticles(const SmokeParticles& smoke) {
+    scene::Engine3D* engine = scene::engine3D();
+    render::RenderContext* c = render::renderContext();
+    scene::TextureLibrary* library = scene::textureLibrary();
+    if (engine == nullptr || c == nullptr || library == nullptr || engine->viewTransform == nullptr) {
+        return;
+    }
+    scene::MatrixStack& stack = *engine->currentStack;
+    if (stack.pushStackMatrix(engine->viewTransform->viewMatrix) == nullptr) {
+        return;
+    }
+    stack.applyStackTop();
+    for (const SmokeGroup& group : smoke.groups) {
+        for (const SmokeParticle& p : group.puffs) {
+            if (p.life == 0) {
+                continue;
+            }
+            // bounded: a smoke texture that is not loaded draws no puff.
+            scene::TextureSlot* slot = library->findTexture(kSmokeTexture + p.textureOffset);
+            if (slot == nullptr || *slot == nullptr || (*slot)->names == nullptr) {
+                continue;
+            }
+            if (c->activeTexture == render::kGlTexture0) {
+                c->texture2DEnabled = 1;
+                engine->bindTextureDirect((*slot)->names[0]);
+            }
+            engine->drawBillboard({p.x, p.y, p.z}, p.size, p.size, 0, (p.frame & 1) * kHalfCell,
+                                  (p.frame >> 1) * kHalfCell);
+        }
+    }
+    stack.popStackMatrix();
 }
 
 void spawnCarSmoke(void* smoke, int32_t wheel, const math::Vec3Q15& point) {

@@ -45,6 +45,12 @@ SmokeParticle* spawnSmokeParticle(SmokeParticles& smoke, int32_t group, int32_t 
 // toward the group's last puff, one every third of the way, when that puff
 // is alive and at least 30 world units away (none when nearer); else one.
 void spawnSmokeTrail(SmokeParticles& smoke, int32_t group, int32_t x, int32_t y, int32_t z);
+// One ageing step of every live puff: it rises 10 world units, grows and
+// steps its cell; its life runs down by one.
+void updateSmokeParticles(SmokeParticles& smoke);
+// Every live puff as a camera-facing billboard of one cell of texture
+// 30911, under the camera's matrix.
+void drawSmokeParticles(const SmokeParticles& smoke);
 // spawnSmokeTrail in the form the car's surroundings take: smoke is the
 // race's SmokeParticles, the wheel its group.
 void spawnCarSmoke(void* smoke, int32_t wheel, const math::Vec3Q15& point);

@@ -16,7 +16,8 @@ void showTimedIcon(RaceSession& session, int32_t, int32_t icon, int32_t ticks) {
     const content::SpriteBank* bank =
         session.app != nullptr ? content::loadedBank(session.app->spriteSet, kIconBank) : nullptr;
     const int32_t frames = bank != nullptr ? bank->frameCount : 0;
-    if (icon != -1 && icon >= frames) {
+    // bounded: the frame drawn, icon + 10, must lie in the bank.
+    if (icon != -1 && icon + kFirstIconFrame >= frames) {
         return;
     }
     TimedIcon& t = session.timedIcon;

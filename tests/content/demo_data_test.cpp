@@ -172,8 +172,9 @@ TEST_F(DemoSpritesTest, EveryTextureLoadsAtItsSizeWithinABudget) {
         EXPECT_EQ(t->height, 1 << (lib.sizeBits[i] >> 4)) << i;
         poolBytes += static_cast<uint32_t>(t->width * t->height * 2);
     }
-    // The car and scene textures share the 24 MiB pool with these.
-    EXPECT_LT(poolBytes, 4u << 20);
+    // The car and scene textures share the 24 MiB pool with these: the
+    // banks keep to a quarter of it.
+    EXPECT_LT(poolBytes, 6u << 20);
 }
 
 TEST_F(DemoSpritesTest, FontsHaveAGlyphForEveryByteTheirTablesMap) {

@@ -9,8 +9,11 @@
 #include "packbuild/demo_textures.h"
 #include "race/particle_field.h"
 #include "race/race_session.h"
+#include "race/session_fixture.h"
 #include "race/smoke_particles.h"
+#include "race/speed_streaks.h"
 #include "scene/texture_library.h"
+#include "sim/car.h"
 #include "support/app_fixture.h"
 #include "support/temp_folder.h"
 
@@ -106,6 +109,97 @@ TEST_F(SmokeTest, ATrailLaysThreePuffsTowardItsLastOneOnlyOnceItIsThirtyUnitsAwa
     group(0).lastPuff->life = 0;  // a dead last puff starts the trail afresh
     race::spawnSmokeTrail(*smoke, 0, 5, 6, 7);
     EXPECT_EQ(group(0).lastPuff->x, 5);
+}
+
+TEST_F(SmokeTest, APuffRisesGrowsAndTurnsItsCellEachStep) {
+    race::SmokeParticle& p = *race::spawnSmokeParticle(*smoke, 1, 0, 0, 0, 2);
+    p.frame = 3;
+    p.frameStep = 2;
+    p.size = 20;
+    p.growth = 7;
+    race::updateSmokeParticles(*smoke);
+    EXPECT_EQ(p.frame, 1);
+    EXPECT_EQ(p.z, 10 * 32768);
+    EXPECT_EQ(p.size, 27);
+    EXPECT_EQ(p.life, 1);
+    race::updateSmokeParticles(*smoke);
+    race::updateSmokeParticles(*smoke);
+    EXPECT_EQ(p.life, 0);
+    EXPECT_EQ(p.z, 20 * 32768) << "a free slot does not age";
+}
+
+TEST(StreakLayoutTest, EveryEdgePointLiesOnItsRing) {
+    // The side of a ring gives way to its top or bottom at the ring's
+    // corner, atan(H / W), in either layout.
+    for (const auto& [w, h] : {std::pair{400, 240}, std::pair{240, 400}}) {
+        auto streaks = std::make_unique<race::SpeedStreaks>();
+        race::layoutSpeedStreaks(*streaks, w, h);
+        for (int32_t ring = 0; ring < race::kStreakRings; ++ring) {
+            const int32_t rx = streaks->radiusX[static_cast<size_t>(ring)];
+            const int32_t ry = streaks->radiusY[static_cast<size_t>(ring)];
+            for (int32_t k = 0; k < 160; ++k) {
+                const float a = static_cast<float>(k) * 0.0392699f;  // 2.25 degrees
+                int16_t x = 0;
+                int16_t y = 0;
+                race::streakEdgePoint(*streaks, w, h, ring, a, x, y);
+                const int32_t dx = std::abs(x - w / 2);
+                const int32_t dy = std::abs(y - h / 2);
+                EXPECT_TRUE((dx == rx && dy <= ry + 1) || (dy == ry && dx <= rx + 1))
+                    << w << "x" << h << " ring " << ring << " angle " << a << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+class StreakTest : public race_testing::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        ASSERT_EQ(loadRace(), 0);
+        base::uiRandom().seed = 77;
+        player = &car(race().track->playerIndex);
+        player->topSpeed = 320;  // 270 km/h; the streaks start above 189 (model speed 224)
+    }
+    int32_t raysUnderWay() {
+        int32_t n = 0;
+        for (const int32_t s : race().streaks.state) {
+            n += s != race::kStreakFree ? 1 : 0;
+        }
+        return n;
+    }
+    sim::Car* player = nullptr;
+};
+
+TEST_F(StreakTest, RaysAndTheBoostGrowWithTheSpeedAboveSeventyPercent) {
+    const struct {
+        int32_t modelSpeed;
+        int32_t rays;
+        float boost;
+    } cases[] = {{225, 0, 0.0f}, {226, 5, 40.0f / 81.0f}, {320, 10, 40.0f}};
+    for (const auto& k : cases) {
+        race::layoutSpeedStreaks(race().streaks, 400, 240);
+        player->modelSpeed = k.modelSpeed;
+        race::spawnSpeedStreaks(race());
+        EXPECT_EQ(race().streaks.activeStreaks, k.rays) << k.modelSpeed;
+        EXPECT_EQ(raysUnderWay(), k.rays) << k.modelSpeed;
+        EXPECT_FLOAT_EQ(race().fovBoost, k.boost) << k.modelSpeed;
+        for (const int32_t s : race().streaks.state) {
+            EXPECT_TRUE(s == race::kStreakFree || (s >= -1 && s <= 5)) << s;
+        }
+    }
+}
+
+TEST_F(StreakTest, AfterTheRaceNoRayStartsButThoseUnderWayFinish) {
+    player->modelSpeed = 320;
+    race::spawnSpeedStreaks(race());
+    ASSERT_EQ(race().streaks.activeStreaks, 10);
+    setRacePhase(race(), race::kPhaseFinished);
+    for (int k = 0; k < 16; ++k) {
+        race::spawnSpeedStreaks(race());
+        EXPECT_EQ(race().fovBoost, 0.0f);
+    }
+    EXPECT_EQ(race().streaks.activeStreaks, 0);
+    EXPECT_EQ(raysUnderWay(), 0);
 }
 
 }  // namespace

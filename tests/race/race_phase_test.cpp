@@ -61,13 +61,13 @@ TEST_F(RacePhaseTest, TheRaceRunsAfterExactly84UpdatesOfCountdownThatStepTheCars
     EXPECT_GT(race().view.countdownTicks, 0);
     EXPECT_EQ(race().view.countdownStep, 6);
     EXPECT_EQ(race().raceTicks, 83) << "every countdown update steps the cars";
-    EXPECT_FALSE(race().letterboxVisible) << "the phase machine waits";
+    EXPECT_FALSE(race().letterboxIntro) << "the phase machine waits";
     update();
     EXPECT_EQ(race().view.countdownTicks, -1);
     EXPECT_EQ(car(0).raceTime, 1) << "the clocks start again with that update's tick";
-    EXPECT_FALSE(race().letterboxVisible);
+    EXPECT_FALSE(race().letterboxIntro);
     update();
-    EXPECT_TRUE(race().letterboxVisible);
+    EXPECT_TRUE(race().letterboxIntro);
     EXPECT_EQ(car(0).raceTime, 2);
 }
 

@@ -13,6 +13,7 @@
 #include "race/race_fixture.h"
 #include "scene/mesh_node.h"
 #include "scene/object_library.h"
+#include "scene/simple_model.h"
 #include "sim/track_queries.h"
 
 namespace {
@@ -326,6 +327,19 @@ TEST(DemoScenesTest, EveryTrackOfAPickupObjectiveHasItsPickups) {
         }
     }
     EXPECT_GE(events, 2) << "the demo career races objectives 1 and 14";
+}
+
+// The cone's base plate is a triangle list and its side a strip: a batch
+// draws one kind, so each has a batch of its own and both draw whole.
+TEST_F(RaceSceneTest, TheConesListAndStripLieInBatchesOfTheirOwn) {
+    openDemoObjects();
+    scene::ObjectLibrary& library = *scene::objectLibrary();
+    ASSERT_EQ(library.loadObject(library.findObjectIndex(packbuild::kConeObject)), 0);
+    const auto* cone = dynamic_cast<const scene::SimpleModel*>(library.findObject(packbuild::kConeObject));
+    ASSERT_NE(cone, nullptr);
+    ASSERT_EQ(cone->batchCount, 2);
+    EXPECT_EQ(cone->batches[0].triangleTotal, 10) << "the plate: 30 vertices of a list";
+    EXPECT_EQ(cone->batches[1].triangleTotal, 16) << "the side: a strip of 18 vertices";
 }
 
 }  // namespace

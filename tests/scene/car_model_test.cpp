@@ -78,8 +78,8 @@ protected:
         ASSERT_NE(core::startGameApp(), nullptr);
         scene::SkidMarkPools& pools = core::getApp()->skidMarkPools;
         surroundings.trailPools = &pools;
-        ASSERT_TRUE(scene::createSkidMarkPool(pools[0], 8, 60, 30921, 450, 20.0f, 15));
-        ASSERT_TRUE(scene::createSkidMarkPool(pools[1], 4, 10, 30922, 30, 10.0f, 15));
+        ASSERT_TRUE(scene::createSkidMarkPool(pools[0], 8, 60, 30921, 450, 20.0f));
+        ASSERT_TRUE(scene::createSkidMarkPool(pools[1], 4, 10, 30922, 30, 10.0f));
         auto texture = [] {
             packbuild::TextureEntry t;
             t.width = 8;
@@ -317,10 +317,10 @@ TEST_F(CarModelTest, AnchorTrailsFollowTheTrailAnchorsOfTheModel) {
         for (size_t i = 0; i < 4; ++i) {
             ASSERT_NE(c.anchorTrails[i], nullptr);
             const scene::SkidMarkTrail& trail = *c.anchorTrails[i];
-            const bool fresh = trail.newest >= 0 && trail.points[trail.newest].life > 0;
+            const bool fresh = trail.liveCount > 0 && trail.points[0].life > 0;
             ASSERT_EQ(fresh, i < k.anchors.size()) << k.id << " trail " << i;
             if (fresh) {
-                EXPECT_EQ(trail.points[trail.newest].position[0], math::floatToQ15(500.0f + k.anchors[i])) << k.id;
+                EXPECT_EQ(trail.points[0].position[0], math::floatToQ15(500.0f + k.anchors[i])) << k.id;
             }
         }
         // At the threshold the trails go back to the pool, ended.
@@ -328,7 +328,7 @@ TEST_F(CarModelTest, AnchorTrailsFollowTheTrailAnchorsOfTheModel) {
         scene::updateCarAnchorTrails(c, surroundings, 0, 50.0f, 50.0f);
         EXPECT_EQ(c.anchorTrails[0], nullptr);
         EXPECT_EQ(pool.inUse[0] + pool.inUse[1] + pool.inUse[2] + pool.inUse[3], 0);
-        EXPECT_EQ(first->pointCount == 0 || first->points[first->newest].life == 0, true);
+        EXPECT_EQ(first->liveCount == 0 || first->points[0].life == 0, true);
     }
 }
 
@@ -357,7 +357,7 @@ TEST_F(CarModelTest, SkidMarksFollowTheChosenWheels) {
             if (c.skidTrails[w] != nullptr) {
                 EXPECT_EQ(c.skidTrails[w]->colour, 0x80FFFFFFu);
                 const scene::SkidMarkTrail& trail = *c.skidTrails[w];
-                EXPECT_EQ(trail.points[trail.newest].position[0], math::floatToQ15(500.0f + w));
+                EXPECT_EQ(trail.points[0].position[0], math::floatToQ15(500.0f + w));
                 ASSERT_NE(smoke.groups[w].lastPuff, nullptr);
                 EXPECT_EQ(smoke.groups[w].lastPuff->x, math::floatToQ15(500.0f + w));
             }

@@ -17,7 +17,7 @@ bool copyOver(const std::string& from, const std::string& to) {
 }  // namespace
 
 ::testing::AssertionResult matchesGolden(const std::string& actualPng, const std::string& goldenDir,
-                                         const std::string& name) {
+                                         const std::string& name, GoldenTolerance tolerance) {
     const std::string golden = goldenDir + "/" + name + ".png";
     const std::string kept = goldenDir + "/" + name + ".actual.png";
     RgbImage actual;
@@ -41,9 +41,16 @@ bool copyOver(const std::string& from, const std::string& to) {
     }
     size_t differing = 0;
     for (size_t i = 0; i < actual.pixels.size(); ++i) {
-        differing += actual.pixels[i] != expected.pixels[i] ? 1 : 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int a = static_cast<int>((actual.pixels[i] >> shift) & 0xFF);
+            const int e = static_cast<int>((expected.pixels[i] >> shift) & 0xFF);
+            if (std::abs(a - e) > tolerance.channel) {
+                ++differing;
+                break;
+            }
+        }
     }
-    if (differing != 0) {
+    if (differing > tolerance.pixels) {
         copyOver(actualPng, kept);
         return ::testing::AssertionFailure()
                << name << " differs from its golden in " << differing << " pixels; kept as " << kept;

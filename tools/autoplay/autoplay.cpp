@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "audio/sound_output.h"
 #include "autoplay/private_folder.h"
 #include "common/png_writer.h"
 #include "core/boot_states.h"
@@ -27,7 +28,6 @@
 #include "core/message_box.h"
 #include "core/program.h"
 #include "core/settings.h"
-#include "audio/sound_output.h"
 #include "menus/menu_screen.h"
 #include "menus/results_screen.h"
 #include "platform/headless.h"
@@ -47,6 +47,7 @@ void usage() {
                  "                [--tap TICK:X,Y] [--drag TICK:X1,Y1:X2,Y2:STEPS] [--shot TICK:FILE.png]\n"
                  "                [--tap-item TICK:TEXTID] [--race TRACK,CAR,OPPONENTS,LAPS,MODE] [--dump FILE]\n"
                  "                [--steer] [--brake-scale] [--results CHOICE,...] [--sounds FILE]\n"
+                 "                [--layout MODE]\n"
                  "Positions are game pixels; a leading 'w' (w10,20) gives window pixels.\n"
                  "--tap-item taps the middle of the top screen's tab, item or message-box button\n"
                  "labelled TEXTID at that tick; the run fails when the screen has none.\n"
@@ -61,6 +62,7 @@ void usage() {
                  "option of the settings for the race.\n"
                  "--sounds writes a line for every sound effect\n"
                  "started: the tick and the effect number.\n"
+                 "--layout sets the orientation mode (1 and 4 the upright layout) before the race loads.\n"
                  "The game plays on a copy of the folder's save unless --in-place lets it save there.\n");
 }
 
@@ -220,9 +222,8 @@ Steer steeringFor(const race::RaceSession& session) {
 bool playerSteers(const core::GameApp& app) {
     const race::RaceSession* session = app.raceSession.get();
     const core::GameState* top = app.states.top();
-    return session != nullptr && top != nullptr && top->isKind(core::kKindRaceState) &&
-           !app.raceSetup.replayPlayback && app.hints.hintPhase == -1 && session->view.phase == race::kPhaseRacing &&
-           session->view.countdownTicks <= 0;
+    return session != nullptr && top != nullptr && top->isKind(core::kKindRaceState) && !app.raceSetup.replayPlayback &&
+           app.hints.hintPhase == -1 && session->view.phase == race::kPhaseRacing && session->view.countdownTicks <= 0;
 }
 
 // Every sound effect that started since the last look: a voice whose
@@ -293,8 +294,9 @@ int main(int argc, char** argv) {
     std::string dumpFile;
     std::string soundsFile;
     bool steer = false;
-    bool brakeScale = false;  // the settings scale the brakes by how long they rested
+    bool brakeScale = false;             // the settings scale the brakes by how long they rested
     std::vector<int32_t> resultChoices;  // text ids of the choices, in turn
+    std::optional<int32_t> layout;       // the orientation mode a race is set up in
     struct Pending {
         uint32_t tick;
         MessageType type;
@@ -364,6 +366,9 @@ int main(int argc, char** argv) {
             RaceRequest race;
             ok = parseRace(value, race);
             raceRequest = race;
+        } else if (option == "--layout") {
+            layout = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+            ok = *layout >= 0 && *layout <= 4;
         } else if (option == "--dump") {
             dumpFile = value;
             ok = !dumpFile.empty();
@@ -484,6 +489,9 @@ int main(int argc, char** argv) {
                 if (brakeScale) {
                     core::getSettings().extraAssistFlag = 1;
                 }
+                if (layout) {
+                    core::setScreenOrientation(*app, *layout);
+                }
                 startRaceLoad(*app, *raceRequest);
                 raceRequest.reset();
             }
@@ -503,9 +511,9 @@ int main(int argc, char** argv) {
             // Taps through the finish and the standings, and a choice on
             // the results a few ticks after they come up.
             const core::GameState* top = app->states.top();
-            const bool finishViews = session != nullptr && top != nullptr && top->isKind(core::kKindRaceState) &&
-                                     (session->view.phase == race::kPhaseFinished ||
-                                      session->view.phase == race::kPhaseResultsOverlay);
+            const bool finishViews =
+                session != nullptr && top != nullptr && top->isKind(core::kKindRaceState) &&
+                (session->view.phase == race::kPhaseFinished || session->view.phase == race::kPhaseResultsOverlay);
             const auto* loading = dynamic_cast<const core::LoadingState*>(top);
             const bool reloaded = nextChoice > 0 && loading != nullptr &&
                                   dynamic_cast<const core::BootLoadingState*>(top) == nullptr &&

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "base/random.h"
+#include "bench/demo_game.h"
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/input.h"
@@ -31,19 +32,9 @@ constexpr double kFrameSeconds = 1.0 / 15.0;
 class SessionBench {
 public:
     SessionBench() {
-        const auto folder = std::filesystem::temp_directory_path() / "ostravel-session-bench";
-        std::filesystem::create_directories(folder);
-        packbuild::writeDemoDataSet(folder.string());
-        platform::headless::setProgramFolder(folder.string());
-        core::initModulePaths();
-        core::createScreenBuffers();
-        app = core::startGameApp();
-        ok = app != nullptr && core::initGameApp(*app) == 0;
+        app = bench::startDemoGame("ostravel-session-bench");
+        ok = app != nullptr;
         if (ok) {
-            core::bindScreenCanvas(*app);
-            app->textManager.reset(new core::TextManager());
-            ok = core::loadBootResources(*app) == 0;
-            app->states.clearStates();
             app->raceSetup.fixedGridSlots = 1;
             ok = ok && load() == core::kRaceLoadOk;
         }

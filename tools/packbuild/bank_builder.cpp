@@ -50,6 +50,19 @@ int powerOfTwoAtLeast(int n) {
 
 }  // namespace
 
+bool BankBuilder::allOpaque() const {
+    for (const Image& p : pictures_) {
+        for (int y = 0; y < p.height(); ++y) {
+            for (int x = 0; x < p.width(); ++x) {
+                if (p.at(x, y).a < 128) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 FrameModuleData placed(int module, int dx, int dy, uint8_t flags) {
     return {static_cast<uint16_t>(module), static_cast<int16_t>(dx), static_cast<int16_t>(dy), flags};
 }

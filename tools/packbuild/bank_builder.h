@@ -29,6 +29,10 @@ public:
     void pictureFrame(int index, const Image& picture, Anchor anchor = Anchor::TopLeft);
     void animation(int index, const std::vector<AnimationFrameData>& frames);
 
+    // Every texel of every picture at least half opaque: what a bank whose
+    // texture is uploaded opaque must hold, or its clear texels draw black.
+    bool allOpaque() const;
+
     // Packs the pictures and writes the bank and its texture.
     void finish(BankData& bank, TextureData& texture) const;
 

@@ -1,6 +1,8 @@
 #include "packbuild/demo_banks.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 
@@ -8,6 +10,7 @@
 #include "packbuild/demo_art.h"
 #include "packbuild/demo_carousel_art.h"
 #include "packbuild/demo_fonts.h"
+#include "packbuild/demo_race_banks.h"
 
 namespace packbuild {
 namespace {
@@ -18,18 +21,33 @@ using art::Icon;
 constexpr int kBanks = 44;
 constexpr Rgba kPlaceholder = rgb(0xFF00FF);
 
+// The banks whose textures are uploaded opaque: a clear texel there draws black.
+bool isOpaqueBank(int bank) {
+    return bank == 1 || bank == 4 || bank == 10 || bank == 16 || bank == 28;
+}
+
 // A frame whose picture is not settled yet: an outline of the size its
 // users expect, labelled bank:frame. Lines and labels are small modules.
+
 void placeholderFrame(BankBuilder& b, int bank, int frame, int w, int h, Anchor anchor) {
     const int top = b.module(Image(w, 1, kPlaceholder));
     const int side = b.module(Image(1, h, kPlaceholder));
-    const Image text = art::label(std::to_string(bank) + ":" + std::to_string(frame), kPlaceholder);
-    const int name = b.module(text);
+    Image text = art::label(std::to_string(bank) + ":" + std::to_string(frame), kPlaceholder);
     const int ox = anchor == Anchor::TopLeft ? 0 : -w / 2;
     const int oy = anchor == Anchor::Centre ? -h / 2 : 0;
-    b.frame(frame,
-            {placed(top, ox, oy), placed(top, ox, oy + h - 1), placed(side, ox, oy), placed(side, ox + w - 1, oy),
-             placed(name, ox + (w - text.width()) / 2, oy + (h - text.height()) / 2)});
+    std::vector<FrameModuleData> records;
+    if (isOpaqueBank(bank)) {
+        // An opaque bank's placeholder lies on a dark ground, its label too.
+        records.push_back(placed(b.module(Image(w, h, rgb(0x202020))), ox, oy));
+        Image ground(text.width(), text.height(), rgb(0x202020));
+        ground.paste(text, 0, 0);
+        text = ground;
+    }
+    const int name = b.module(text);
+    records.insert(records.end(), {placed(top, ox, oy), placed(top, ox, oy + h - 1), placed(side, ox, oy),
+                                   placed(side, ox + w - 1, oy),
+                                   placed(name, ox + (w - text.width()) / 2, oy + (h - text.height()) / 2)});
+    b.frame(frame, records);
 }
 
 void placeholders(BankBuilder& b, int bank, int first, int last, int w, int h, Anchor anchor = Anchor::TopLeft) {
@@ -243,18 +261,6 @@ void placeholderBank(BankBuilder& b, int bank) {
             placeholders(b, bank, 7, 8, 80, 80, Anchor::TopCentre);
             placeholders(b, bank, 9, 9, 16, 16);
             break;
-        case 3:  // race HUD and in-race buttons
-            placeholders(b, bank, 0, 7, 70, 60);
-            placeholders(b, bank, 8, 9, 200, 120, Anchor::Centre);
-            placeholders(b, bank, 10, 14, 60, 20, Anchor::Centre);
-            placeholders(b, bank, 15, 15, 24, 24);
-            placeholders(b, bank, 16, 16, 100, 40);
-            placeholders(b, bank, 17, 17, 100, 60);
-            placeholders(b, bank, 18, 24, 24, 24);
-            placeholders(b, bank, 25, 26, 5, 5, Anchor::Centre);
-            placeholders(b, bank, 27, 42, 32, 32);
-            placeholders(b, bank, 43, 46, 95, 55);
-            break;
         case 8:
             placeholders(b, bank, 0, 5, 100, 60, Anchor::TopCentre);
             placeholders(b, bank, 6, 6, 12, 120, Anchor::Centre);
@@ -263,16 +269,6 @@ void placeholderBank(BankBuilder& b, int bank) {
             break;
         case 12:  // championship pictures
             placeholders(b, bank, 0, 9, 100, 60, Anchor::TopCentre);
-            break;
-        case 19:
-        case 31:
-        case 32:
-        case 33:
-        case 34:
-        case 35:
-        case 36:
-        case 37:  // track minimaps, centred where the race draws them
-            placeholders(b, bank, 0, 0, 58, 58, Anchor::Centre);
             break;
         case 20:
             placeholders(b, bank, 0, 5, 110, 70, Anchor::TopCentre);
@@ -291,14 +287,6 @@ void placeholderBank(BankBuilder& b, int bank) {
             placeholders(b, bank, 0, 0, 30, 24);
             placeholders(b, bank, 1, 3, 12, 12);
             placeholders(b, bank, 4, 15, 12, 12);
-            break;
-        case 42:  // finish-view figures: an opening and a looping animation per place
-            placeholders(b, bank, 0, 15, 48, 64, Anchor::Centre);
-            for (int place = 1; place <= 8; ++place) {
-                const uint8_t f = static_cast<uint8_t>(2 * (place - 1));
-                b.animation(2 * place - 2, {{f, 0, 0, 0, 0}});
-                b.animation(2 * place - 1, {{f, 0, 0, 0, 0}, {static_cast<uint8_t>(f + 1), 0, 0, 0, 0}});
-            }
             break;
         default:  // no screen names these yet
             placeholders(b, bank, 0, 0, 32, 32);
@@ -389,8 +377,18 @@ DemoBanks demoSpriteBanks() {
             trackPictureBank(b);
         } else if (bank == 43) {
             carouselHeaderBank(b);
+        } else if (bank == 3) {
+            hudBank(b);
+        } else if (bank == 42) {
+            figureBank(b);
+        } else if (const int track = trackOfMinimapBank(bank); track != 0) {
+            minimapBank(b, track);
         } else {
             placeholderBank(b, bank);
+        }
+        if (isOpaqueBank(bank) && !b.allOpaque()) {
+            std::fprintf(stderr, "packbuild: bank %d is uploaded opaque but has clear texels\n", bank);
+            std::abort();
         }
         b.finish(out.banks[bank], out.textures[bank]);
     }

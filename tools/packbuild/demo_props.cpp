@@ -1,7 +1,9 @@
 // The demo set's animated props: each animation holds one pose, and a node
 // that switches animations fades from one pose to the next.
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "packbuild/demo_cars.h"
 #include "packbuild/demo_textures.h"
@@ -20,6 +22,69 @@ std::array<float, 4> turn(float degrees, int axis) {
 
 constexpr int kAxisY = 1;
 constexpr int kAxisZ = 2;
+
+using Point = std::array<float, 3>;
+
+// The corners of the geometry that follows one joint, in that joint's axes.
+struct RigidPiece {
+    size_t joint = 0;
+    std::vector<Point> corners;
+};
+
+std::vector<Point> boxCorners(Point lo, Point hi) {
+    std::vector<Point> out;
+    for (int k = 0; k < 8; ++k) {
+        out.push_back({(k & 1) != 0 ? hi[0] : lo[0], (k & 2) != 0 ? hi[1] : lo[1], (k & 4) != 0 ? hi[2] : lo[2]});
+    }
+    return out;
+}
+
+Point rotate(const std::array<float, 4>& q, const Point& v) {
+    // v + 2w(q x v) + 2 q x (q x v)
+    const Point u = {q[0], q[1], q[2]};
+    auto cross = [](const Point& a, const Point& b) -> Point {
+        return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const Point t = cross(u, v);
+    const Point t2 = {2 * t[0], 2 * t[1], 2 * t[2]};
+    const Point c = cross(u, t2);
+    return {v[0] + q[3] * t2[0] + c[0], v[1] + q[3] * t2[1] + c[1], v[2] + q[3] * t2[2] + c[2]};
+}
+
+// The pose's points: each joint's place and turn over joint 0, whose own
+// pose is the model's rest.
+std::vector<Point> posedCorners(const std::vector<JointPose>& pose, const std::vector<RigidPiece>& pieces) {
+    std::vector<Point> out;
+    for (const RigidPiece& piece : pieces) {
+        const JointPose& j = pose[piece.joint];
+        for (const Point& c : piece.corners) {
+            const Point r = rotate(j.rotation, c);
+            out.push_back({r[0] + j.position[0], r[1] + j.position[1], r[2] + j.position[2]});
+        }
+    }
+    return out;
+}
+
+// The animation of a pose with a bounding sphere that encloses it: the
+// middle of its box and the farthest corner from there, rounded up.
+ModelAnimationData enclosedPose(const std::vector<JointPose>& pose, const std::vector<RigidPiece>& pieces) {
+    const std::vector<Point> corners = posedCorners(pose, pieces);
+    Point lo = corners.front(), hi = lo;
+    for (const Point& c : corners) {
+        for (size_t a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], c[a]);
+            hi[a] = std::max(hi[a], c[a]);
+        }
+    }
+    const Point centre = {std::round((lo[0] + hi[0]) / 2), std::round((lo[1] + hi[1]) / 2),
+                          std::round((lo[2] + hi[2]) / 2)};
+    float r2 = 0;
+    for (const Point& c : corners) {
+        const float dx = c[0] - centre[0], dy = c[1] - centre[1], dz = c[2] - centre[2];
+        r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+    }
+    return poseAnimation(30, pose, centre, std::ceil(std::sqrt(r2)));
+}
 
 // A pole with a cloth of three columns: the first follows the flag's root
 // joint, the last its tip, the middle one both half and half.
@@ -40,10 +105,13 @@ JointedModelData flag() {
     }
     JointedModelData m = b.finish();
     m.joints = {{-1, -1}, {0, 0}, {1, 1}};
-    const std::array<float, 3> centre = {kWidth / 2, 0, kTop / 2};
+    // The cloth bends between its two joints; the sphere takes the whole
+    // cloth about the root as the larger reach.
+    const std::vector<RigidPiece> pieces = {{0, boxCorners({-4, -4, 0}, {4, 4, kTop + 10})},
+                                            {1, boxCorners({0, 0, -kHeight}, {kWidth, 0, 0})}};
     m.animations = {
-        poseAnimation(30, {{}, {{0, 0, kTop}, {0, 0, 0, 1}}, {{kWidth, 0, 0}, {0, 0, 0, 1}}}, centre, 200),
-        poseAnimation(30, {{}, {{0, 0, kTop}, turn(30, kAxisZ)}, {{kWidth, 0, 0}, turn(-25, kAxisZ)}}, centre, 200),
+        enclosedPose({{}, {{0, 0, kTop}, {0, 0, 0, 1}}, {{kWidth, 0, 0}, {0, 0, 0, 1}}}, pieces),
+        enclosedPose({{}, {{0, 0, kTop}, turn(30, kAxisZ)}, {{kWidth, 0, 0}, turn(-25, kAxisZ)}}, pieces),
     };
     return m;
 }
@@ -57,10 +125,11 @@ JointedModelData gate() {
     b.box({0, -5, -5}, {400, 5, 5}, {0, 0, 4, 1}, {0, 0, 4, 1}, true);
     JointedModelData m = b.finish();
     m.joints = {{-1, -1}, {0, 0}};
-    const std::array<float, 3> centre = {200, 0, 100};
+    const std::vector<RigidPiece> pieces = {{0, boxCorners({-10, -10, 0}, {10, 10, 110})},
+                                            {1, boxCorners({0, -5, -5}, {400, 5, 5})}};
     m.animations = {
-        poseAnimation(30, {{}, {{0, 0, 100}, {0, 0, 0, 1}}}, centre, 320),
-        poseAnimation(30, {{}, {{0, 0, 100}, turn(-80, kAxisY)}}, centre, 320),
+        enclosedPose({{}, {{0, 0, 100}, {0, 0, 0, 1}}}, pieces),
+        enclosedPose({{}, {{0, 0, 100}, turn(-80, kAxisY)}}, pieces),
     };
     return m;
 }
@@ -74,8 +143,10 @@ JointedModelData sign() {
     b.quad({-150, 0, 0}, {150, 0, 0}, {150, 0, 120}, {-150, 0, 120});
     JointedModelData m = b.finish();
     m.joints = {{-1, -1}, {0, 0}};
+    const std::vector<RigidPiece> pieces = {{0, boxCorners({-6, -6, 0}, {6, 6, 250})},
+                                            {1, boxCorners({-150, 0, 0}, {150, 0, 120})}};
     for (const float heading : {0.0f, 90.0f, 180.0f, 270.0f}) {
-        m.animations.push_back(poseAnimation(30, {{}, {{0, 0, 250}, turn(heading, kAxisZ)}}, {0, 0, 250}, 200));
+        m.animations.push_back(enclosedPose({{}, {{0, 0, 250}, turn(heading, kAxisZ)}}, pieces));
     }
     return m;
 }

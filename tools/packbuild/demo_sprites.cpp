@@ -3,6 +3,7 @@
 #include <string>
 
 #include "packbuild/demo_fonts.h"
+#include "packbuild/demo_race_banks.h"
 #include "packbuild/font_raster.h"
 
 namespace packbuild {
@@ -74,6 +75,9 @@ std::vector<SpriteData> demoSprites() {
                                               {0xFFFFE040, 0xFFA08C30, 0xFF101010},
                                               {0xFFFF8C28, 0xFFA05A20, 0xFF101010},
                                               {0xFF6FA8DC, 0xFF40648A, 0xFF101010}}));
+                break;
+            case kCountdownSpriteIndex:
+                sprites.push_back(countdownSprite());
                 break;
             default:
                 sprites.push_back(placeholderSprite(i));

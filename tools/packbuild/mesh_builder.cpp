@@ -73,16 +73,23 @@ SimpleModelData MeshBuilder::finish() {
         r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
     }
     m.boundingRadius = std::ceil(std::sqrt(r2));
+    // A batch holds one kind of primitive, the kind of its last command:
+    // lists and strips of one texture go into batches of their own.
     for (size_t b = 0; b < batches.size(); ++b) {
-        DisplayListBuilder list(m.listAttributes);
         if (!triangles[b].empty()) {
+            DisplayListBuilder list(m.listAttributes);
             list.triangles(triangles[b]);
+            batches[b].displayList = list.bytes();
+            m.batches.push_back(batches[b]);
         }
-        for (const std::vector<ListVertex>& s : strips[b]) {
-            list.strip(s);
+        if (!strips[b].empty()) {
+            DisplayListBuilder list(m.listAttributes);
+            for (const std::vector<ListVertex>& s : strips[b]) {
+                list.strip(s);
+            }
+            batches[b].displayList = list.bytes();
+            m.batches.push_back(batches[b]);
         }
-        batches[b].displayList = list.bytes();
-        m.batches.push_back(batches[b]);
     }
     return m;
 }
