@@ -40,6 +40,20 @@ void drawItem(const content::SpriteBank& bank, const core::MenuItem& item, const
     content::drawBankFrame(bank, frame, zone.x1, zone.y1, 0);
 }
 
+// Where the wide layout places the right-hand and bottom controls: they
+// keep their distance to the right and bottom edges in the upright layout,
+// which would otherwise put the right panels off the screen.
+constexpr int32_t kWideWidth = 400;
+constexpr int32_t kWideHeight = 240;
+
+int32_t fromRight(int32_t x) {
+    return x + core::display().gameWidth - kWideWidth;
+}
+
+int32_t fromBottom(int32_t y) {
+    return y + core::display().gameHeight - kWideHeight;
+}
+
 // The two steering panels at each side, lit where the pen holds them, and
 // the brake pedal between.
 void drawKeyScheme(core::GameApp& app, const content::SpriteBank& bank, const Held& h) {
@@ -47,24 +61,24 @@ void drawKeyScheme(core::GameApp& app, const content::SpriteBank& bank, const He
     if (core::getSettings().drawTouchButtons != 0) {
         content::drawBankFrame(bank, h.left && !h.brake ? 44 : 43, 0, 60, 0);
         content::drawBankFrame(bank, h.left && h.brake ? 44 : 43, 0, 120, 0);
-        content::drawBankFrame(bank, h.right && !h.brake ? 46 : 45, 305, 60, 0);
-        content::drawBankFrame(bank, h.right && h.brake ? 46 : 45, 305, 120, 0);
+        content::drawBankFrame(bank, h.right && !h.brake ? 46 : 45, fromRight(305), 60, 0);
+        content::drawBankFrame(bank, h.right && h.brake ? 46 : 45, fromRight(305), 120, 0);
         if (content::SpriteBank* font = content::loadedBank(app.spriteSet, kLabelFont)) {
             if (!(h.left && h.brake)) {
                 core::drawTextId(*font, kPanelLabel, 35, 200, kLabelAnchor);
             }
             if (!(h.right && h.brake)) {
-                core::drawTextId(*font, kPanelLabel, 370, 200, kLabelAnchor);
+                core::drawTextId(*font, kPanelLabel, fromRight(370), 200, kLabelAnchor);
             }
         }
     }
-    content::drawBankFrame(bank, onlyBrake ? 1 : 0, 70, 180, 0);
+    content::drawBankFrame(bank, onlyBrake ? 1 : 0, 70, fromBottom(180), 0);
 }
 
 void drawTiltScheme(const content::SpriteBank& bank, const Held& h) {
-    content::drawBankFrame(bank, h.brake ? 1 : 0, 0, 180, 0);
+    content::drawBankFrame(bank, h.brake ? 1 : 0, 0, fromBottom(180), 0);
     if (core::getSettings().autoThrottle == 0) {
-        content::drawBankFrame(bank, h.throttle ? 5 : 4, 290, 180, 0);
+        content::drawBankFrame(bank, h.throttle ? 5 : 4, fromRight(290), fromBottom(180), 0);
     }
 }
 

@@ -91,19 +91,32 @@ const std::string& programFolder() {
     return folder.path;
 }
 
-void placeDemoDataSet(const char* except) {
+namespace {
+
+const std::string& demoDataFolder() {
     static const OwnedFolder demo;
     static const bool written = packbuild::writeDemoDataSet(demo.path);
     if (!written) {
         std::fprintf(stderr, "fuzz: cannot write the demo data set\n");
         std::abort();
     }
+    return demo.path;
+}
+
+}  // namespace
+
+void writeDemoDataSetOnce() {
+    demoDataFolder();
+}
+
+void placeDemoDataSet(const char* except) {
+    const std::string& demo = demoDataFolder();
     for (const std::string& name : packbuild::demoDataFiles()) {
         std::error_code error;
         if (name != except) {
             const std::filesystem::path link = programFolder() + name;
             std::filesystem::create_directories(link.parent_path(), error);  // the music's folder
-            std::filesystem::create_hard_link(demo.path + name, link, error);
+            std::filesystem::create_hard_link(demo + name, link, error);
         }
         if (error) {
             std::fprintf(stderr, "fuzz: cannot link %s: %s\n", name.c_str(), error.message().c_str());

@@ -34,6 +34,8 @@ void writePackFile(const char* name, const uint8_t* data, size_t size);
 // so that a harness runs the game's own loads with its input in the place
 // of that one file. The set is written once per process, then linked.
 void placeDemoDataSet(const char* except);
+// Writes the set placeDemoDataSet links from, when it is not written yet.
+void writeDemoDataSetOnce();
 // The bytes of `name` in the program folder; empty when it is missing.
 std::vector<uint8_t> readProgramFile(const char* name);
 
