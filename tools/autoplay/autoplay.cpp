@@ -124,7 +124,6 @@ bool labelledPoint(core::GameState* state, int32_t textId, Point& p) {
         if (!menu->itemCentre(textId, x, y)) {
             return false;
         }
-    } else if (menus::resultsChoicePoint(state, textId, x, y)) {
     } else if (auto* box = dynamic_cast<core::MessageBoxState*>(state)) {
         const core::MessageBoxButton* button = box->buttonLabelled(textId);
         if (button == nullptr) {
@@ -523,14 +522,12 @@ int main(int argc, char** argv) {
                 platform::headless::scheduleMessage(tick, penAt(MessageType::PenDown, middle));
                 platform::headless::scheduleMessage(tick + 1, penAt(MessageType::PenUp, middle));
             }
-            Point choice;
-            int32_t cx = 0;
-            int32_t cy = 0;
-            const bool results = menus::resultsChoicePoint(app->states.top(), menus::kResultsBack, cx, cy);
+            // The results are a menu screen: their items are tapped by text.
+            const bool results = menus::isRaceResultsScreen(app->states.top());
             resultsSeen = results ? (resultsSeen == 0 ? tick : resultsSeen) : 0;
+            Point choice;
             if (results && nextChoice < resultChoices.size() && tick == resultsSeen + 5 &&
-                menus::resultsChoicePoint(app->states.top(), resultChoices[nextChoice], cx, cy)) {
-                choice = {cx, cy, false};
+                labelledPoint(app->states.top(), resultChoices[nextChoice], choice)) {
                 platform::headless::scheduleMessage(tick, penAt(MessageType::PenDown, choice));
                 platform::headless::scheduleMessage(tick + 1, penAt(MessageType::PenUp, choice));
                 ++nextChoice;
