@@ -80,13 +80,8 @@ const MessageBoxButton* MessageBoxState::buttonLabelled(TextId label) const {
 }
 
 GameState* MessageBoxState::stateBelow() const {
-    const StateStack& states = app.states;
-    for (int32_t i = states.size() - 1; i >= 0; --i) {
-        if (states.at(i) == this) {
-            return i > 0 ? states.at(i - 1) : nullptr;
-        }
-    }
-    return states.top();
+    // A box not pushed yet opens over the top state.
+    return app.states.indexOf(this) < 0 ? app.states.top() : app.states.below(this);
 }
 
 void MessageBoxState::takeContentWidth(const GameState* below) {

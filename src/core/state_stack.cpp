@@ -15,6 +15,20 @@ StateStack::~StateStack() {
     }
 }
 
+int32_t StateStack::indexOf(const GameState* state) const {
+    for (int32_t i = stateTop; i >= 0; --i) {
+        if (slots[i] == state) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+GameState* StateStack::below(const GameState* state) const {
+    const int32_t i = indexOf(state);
+    return i > 0 ? slots[i - 1] : nullptr;
+}
+
 Placement StateStack::place(GameState* state) {
     ++stateTop;
     slots[stateTop] = state;

@@ -47,6 +47,10 @@ public:
     int32_t size() const { return stateTop + 1; }
     GameState* top() const { return empty() ? nullptr : slots[stateTop]; }
     GameState* at(int32_t index) const { return slots[index]; }
+    // The place of a state on the stack, 0 at the bottom; -1 when it is not on it.
+    int32_t indexOf(const GameState* state) const;
+    // The state directly under one on the stack; null at the bottom or off it.
+    GameState* below(const GameState* state) const;
 
     // Names one placement of a state on top: equal values mean the same
     // state has stayed on top, even where a deleted state's memory was

@@ -5,18 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/save_file.h"
 #include "core/settings.h"
+#include "menus/career.h"
+#include "menus/career_block.h"
+#include "menus/career_tables.h"
 #include "menus/menu_fixture.h"
+#include "menus/trophies.h"
 #include "packbuild/save_writer.h"
+#include "support/app_fixture.h"
 #include "support/autoplay_run.h"
 #include "support/golden_frames.h"
 #include "support/temp_folder.h"
 
 namespace {
+
+// The race behind the results is deterministic too; a few pixels of
+// floating-point rounding elsewhere are forgiven: a channel off by at most
+// 8, in at most 0.2 % of the window's pixels.
+constexpr testing_support::GoldenTolerance kRaceTolerance = {8, 768};
 
 struct Shot {
     int tick;
@@ -173,6 +184,80 @@ TEST_F(MenusEndToEndTest, UprightTheTabsLieAlongTheBottom) {
     EXPECT_TRUE(testing_support::ranCleanly(run)) << run.output;
     EXPECT_NE(run.output.find("HelpPagesScreen"), std::string::npos) << run.output;
     expectGoldens(shots);
+}
+
+// A whole single race from a first start: the set-up chosen on the four
+// screens, the race driven to the finish, the results, and the menus again;
+// what the race booked reaches "data.sav" when the game ends.
+class SingleRaceEndToEndTest : public testing_support::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        std::filesystem::copy(testing_support::demoDataPath(), folder.path());
+    }
+
+    testing_support::TempFolder folder;
+};
+
+TEST_F(SingleRaceEndToEndTest, ASingleRaceIsChosenDrivenAndBookedAndTheResultsLeadBackToTheMenus) {
+    // English; no tutorial; the single race tab; on the settings the laps
+    // down to 1 and the opponents down to 1; on the car screen the fourth
+    // car (Jet, car 9) in its third paint (blue); the track screen; start.
+    // Once loaded, a tap starts the race, which the runner steers; it taps
+    // through the finish views and chooses "Menu" on the results.
+    std::string script =
+        "--in-place --ticks 2120 --tap-item 545:23 --tap 575:200,120 --tap-item 595:33 "
+        "--tap-item 620:249 --tap-item 640:253 --tap 660:61,112 --tap 664:61,112";
+    for (int tick = 668; tick <= 688; tick += 4) {
+        script += " --tap " + std::to_string(tick) + ":61,162";
+    }
+    script +=
+        " --tap-item 705:251 --tap-item 725:403 --tap-item 730:403 --tap-item 735:403 --tap 745:190,178"
+        " --tap-item 760:252 --tap-item 780:255 --tap 1000:200,120 --steer --results back --dump " +
+        folder.file("dump.txt") + " --shot 2087:" + folder.file("results.png");
+    const testing_support::RunnerResult run =
+        testing_support::runAutoplay(OSTRAVEL_AUTOPLAY, "--dir " + folder.path() + " " + script);
+    ASSERT_TRUE(testing_support::ranCleanly(run)) << run.output;
+    EXPECT_NE(testing_support::stateLines(run.output)
+                  .find("tick 762: TrackSelectScreen\n"
+                        "tick 782: RaceSummaryScreen\n"
+                        "tick 855: LoadingState\n"
+                        "tick 1002: RaceState\n"),
+              std::string::npos)
+        << "the summary shows the set-up for 72 updates: " << run.output;
+    const std::string states = testing_support::stateLines(run.output);
+    const size_t results = states.find(": RaceResultsScreen");
+    ASSERT_NE(results, std::string::npos) << states;
+    EXPECT_NE(states.find(": MainMenuScreen", results), std::string::npos) << states;
+
+    std::ifstream dump(folder.file("dump.txt"));
+    std::string line;
+    ASSERT_TRUE(std::getline(dump, line));
+    EXPECT_EQ(line, "race track 3 car 9 paint 2 laps 1 opponents 1 mode 0");
+
+    // Track 3 is row 2 of the track table.
+    constexpr size_t kRow = 2;
+    const std::vector<uint8_t> bytes = testing_support::readBytes(folder.file("data.sav"));
+    core::SaveReader reader(bytes.data(), bytes.size());
+    uint32_t magic = 0;
+    ASSERT_TRUE(reader.u32(magic));
+    ASSERT_EQ(magic, core::kSaveMagic);
+    core::GameSettings saved;
+    core::readSettingsBlock(saved, nullptr, reader);
+    ASSERT_TRUE(reader.skip(core::kSaveHeadSize - 4 - core::kSettingsBlockSize));
+    menus::Career career(app());
+    menus::resetCareerTables();
+    menus::readCareerBlock(career, reader);
+    const int32_t best = menus::trackTable()[kRow].bestTime;
+    EXPECT_GT(best, 20000) << "a lap of the demo track takes longer";
+    EXPECT_LT(best, 120000);
+    EXPECT_EQ(saved.trackFlags[kRow], 1) << "the race was won";
+    EXPECT_EQ(saved.unlockFlags[menus::kTrophySingleWin], 1);
+
+    // Landscape: the title, the player's place and best lap, and the three
+    // items over the race, darkened.
+    EXPECT_TRUE(
+        testing_support::matchesGolden(folder.file("results.png"), OSTRAVEL_MENU_GOLDENS, "results", kRaceTolerance));
 }
 
 TEST_F(MenusEndToEndTest, ATapOnAnItemThatIsNotShownFailsTheRun) {

@@ -38,6 +38,9 @@ std::vector<TickLine> readDump(const std::string& path) {
     std::ifstream in(path);
     std::string text;
     while (std::getline(in, text)) {
+        if (text.rfind("race ", 0) == 0) {
+            continue;  // a race's set-up
+        }
         std::istringstream row(text);
         TickLine line;
         std::string word;

@@ -33,6 +33,9 @@ std::vector<DumpRace> readRaces(const std::string& path) {
     std::string text;
     int32_t lastTick = -1;
     while (std::getline(in, text)) {
+        if (text.rfind("race ", 0) == 0) {
+            continue;  // a race's set-up
+        }
         const bool replay = text.rfind("replay ", 0) == 0;
         if (replay) {
             text.erase(0, 7);

@@ -54,7 +54,8 @@ void usage() {
                  "--race sets the race up and starts its load once the title is up, as a menu\n"
                  "would; the loading screen then waits for a tap. --dump writes a line for\n"
                  "every race tick: the phase and each car's position, yaw, speed, laps and place;\n"
-                 "the ticks of a replay begin with \"replay \".\n"
+                 "the ticks of a replay begin with \"replay \"; each race starts with a line\n"
+                 "\"race track T car C paint P laps L opponents O mode M\".\n"
                  "--steer holds the left or right steering area, as a player's thumb would, to\n"
                  "follow the road while the race runs. --results taps through the finish views,\n"
                  "chooses on each results screen in turn (replay, restart or back) and taps the\n"
@@ -124,7 +125,6 @@ bool labelledPoint(core::GameState* state, int32_t textId, Point& p) {
         if (!menu->itemCentre(textId, x, y)) {
             return false;
         }
-    } else if (menus::resultsChoicePoint(state, textId, x, y)) {
     } else if (auto* box = dynamic_cast<core::MessageBoxState*>(state)) {
         const core::MessageBoxButton* button = box->buttonLabelled(textId);
         if (button == nullptr) {
@@ -249,6 +249,12 @@ void logNewSounds(std::ofstream& out, core::GameApp& app, uint32_t tick, int32_t
 // " | x y z yaw speed laps place distance previous current" in car-index
 // order (speed in model units, km/h = speed x 135 / 160; previous and
 // current the two segments whose cross lines the car lies between).
+// The set-up a race was loaded with, a line before its first tick.
+void dumpRaceSetup(std::ofstream& out, const core::RaceSetup& setup) {
+    out << "race track " << setup.raceTrack << " car " << int{setup.raceCar[0]} << " paint " << int{setup.racePaint[0]}
+        << " laps " << setup.raceLaps << " opponents " << setup.opponentCount << " mode " << setup.raceMode << '\n';
+}
+
 void dumpRaceTick(std::ofstream& out, const race::RaceSession& session, bool replay) {
     out << (replay ? "replay tick " : "tick ") << session.raceTicks << " phase " << session.view.phase << " countdown "
         << session.view.countdownTicks;
@@ -498,6 +504,9 @@ int main(int argc, char** argv) {
             const race::RaceSession* session = app->raceSession.get();
             if (dump.is_open() && session != nullptr && session->raceTicks > 0 &&
                 (session->raceTicks != dumpedTicks || session != dumpedSession)) {
+                if (session != dumpedSession) {
+                    dumpRaceSetup(dump, app->raceSetup);
+                }
                 dumpedTicks = session->raceTicks;
                 dumpedSession = session;
                 dumpRaceTick(dump, *session, app->raceSetup.replayPlayback);
@@ -523,14 +532,12 @@ int main(int argc, char** argv) {
                 platform::headless::scheduleMessage(tick, penAt(MessageType::PenDown, middle));
                 platform::headless::scheduleMessage(tick + 1, penAt(MessageType::PenUp, middle));
             }
-            Point choice;
-            int32_t cx = 0;
-            int32_t cy = 0;
-            const bool results = menus::resultsChoicePoint(app->states.top(), menus::kResultsBack, cx, cy);
+            // The results are a menu screen: their items are tapped by text.
+            const bool results = menus::isRaceResultsScreen(app->states.top());
             resultsSeen = results ? (resultsSeen == 0 ? tick : resultsSeen) : 0;
+            Point choice;
             if (results && nextChoice < resultChoices.size() && tick == resultsSeen + 5 &&
-                menus::resultsChoicePoint(app->states.top(), resultChoices[nextChoice], cx, cy)) {
-                choice = {cx, cy, false};
+                labelledPoint(app->states.top(), resultChoices[nextChoice], choice)) {
                 platform::headless::scheduleMessage(tick, penAt(MessageType::PenDown, choice));
                 platform::headless::scheduleMessage(tick + 1, penAt(MessageType::PenUp, choice));
                 ++nextChoice;
