@@ -47,18 +47,31 @@ uint16_t rgb565(const std::array<int32_t, 3>& rgb) {
     return static_cast<uint16_t>(((rgb[0] & 0xF8) << 8) | ((rgb[1] & 0xFC) << 3) | (rgb[2] >> 3));
 }
 
-// Pixels set to one colour, sixteen bytes a store: a loop of 16-bit stores
-// is what a fill of a colour known only at run time becomes otherwise at
-// the game's optimisation level.
-void fillColour(uint16_t* pixels, size_t count, uint16_t colour) {
+// Words set to one value, 128 bytes a pass of eight 16-byte stores: what a
+// fill of a value known only at run time becomes otherwise is a loop of
+// narrow stores, or libc's `rep stosb`, which a profile counts a byte at a
+// time.
+template <class Word>
+void fillWords(Word* words, size_t count, Word value) {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i eight = _mm_set1_epi16(static_cast<int16_t>(colour));
-    for (; i + 8 <= count; i += 8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), eight);
+    constexpr size_t kPerStore = 16 / sizeof(Word);
+    __m128i v;
+    if constexpr (sizeof(Word) == 1) {
+        v = _mm_set1_epi8(static_cast<char>(value));
+    } else if constexpr (sizeof(Word) == 2) {
+        v = _mm_set1_epi16(static_cast<int16_t>(value));
+    } else {
+        v = _mm_set1_epi32(static_cast<int32_t>(value));
+    }
+    for (; i + 8 * kPerStore <= count; i += 8 * kPerStore) {
+        auto* p = reinterpret_cast<__m128i*>(words + i);
+        for (int32_t k = 0; k < 8; ++k) {
+            _mm_storeu_si128(p + k, v);
+        }
     }
 #endif
-    std::fill(pixels + i, pixels + count, colour);
+    std::fill(words + i, words + count, value);
 }
 
 void freeDepthAndShadow(RenderContext& c) {
@@ -137,14 +150,14 @@ void clearBuffers(RenderContext& c, uint32_t) {
     const size_t pixels = static_cast<size_t>(c.frameWidth) * static_cast<size_t>(c.frameHeight);
     if (c.colourBuffer != nullptr) {
         // Not the sprites' black-is-0x0020 rule: black clears to 0.
-        fillColour(c.colourBuffer, pixels, rgb565(c.clearColour));
+        fillWords(c.colourBuffer, pixels, rgb565(c.clearColour));
     }
     // The extra row of the depth buffer and the shadow mask is left alone.
     if (c.depthBufferConfigured && c.depthBuffer != nullptr) {
-        std::fill_n(c.depthBuffer, pixels, 0u);
+        fillWords(c.depthBuffer, pixels, 0u);
     }
     if (c.shadowMask != nullptr) {
-        std::fill_n(c.shadowMask, pixels, uint8_t{0});
+        fillWords(c.shadowMask, pixels, uint8_t{0});
     }
 }
 

@@ -82,17 +82,21 @@ Corner cornerOf(const TriangleRecord& r, int32_t k) {
     return c;
 }
 
-// Top to bottom; corners on one row keep their order.
-void sortByRow(std::array<Corner, 3>& k) {
-    if (k[1].y < k[0].y) {
+// The corners' places in the record top to bottom; corners on one row keep
+// their order.
+std::array<int32_t, 3> rowOrder(const TriangleRecord& r) {
+    std::array<int32_t, 3> k{0, 1, 2};
+    const auto y = [&r](int32_t i) { return r.vertex[i]->screenY; };
+    if (y(k[1]) < y(k[0])) {
         std::swap(k[0], k[1]);
     }
-    if (k[2].y < k[1].y) {
+    if (y(k[2]) < y(k[1])) {
         std::swap(k[1], k[2]);
-        if (k[1].y < k[0].y) {
+        if (y(k[1]) < y(k[0])) {
             std::swap(k[0], k[1]);
         }
     }
+    return k;
 }
 
 bool allOnOneRow(const TriangleRecord& r) {
@@ -113,11 +117,10 @@ void fillTriangle(RenderContext& c, TriangleRecord& r) {
     if (drawRows == nullptr || c.colourBuffer == nullptr || reciprocal == nullptr) {
         return;
     }
-    std::array<Corner, 3> k{cornerOf<What>(r, 0), cornerOf<What>(r, 1), cornerOf<What>(r, 2)};
-    sortByRow(k);
-    const Corner& a = k[0];
-    const Corner& b = k[1];
-    const Corner& cc = k[2];
+    const std::array<int32_t, 3> order = rowOrder(r);
+    const Corner a = cornerOf<What>(r, order[0]);
+    const Corner b = cornerOf<What>(r, order[1]);
+    const Corner cc = cornerOf<What>(r, order[2]);
     TriangleRows rows;
     rows.top = a.y;
     rows.middle = b.y;

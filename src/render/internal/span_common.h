@@ -81,7 +81,7 @@ struct SpanSetup {
     uint8_t* shadowMask = nullptr;
     int32_t viewportWidth = 0;
     int32_t frameWidth = 0;
-    int32_t runLimit = 0;              // the smaller of the two: a run ending there needs no cut
+    int32_t runLimit = 0;  // the smaller of the two and the table's last entry: a run ending there needs no cut
     const uint8_t* indices = nullptr;  // the bound texture's
     const uint16_t* palette = nullptr;
     const uint32_t* spreadPalette = nullptr;
@@ -100,7 +100,7 @@ inline bool prepareFrame(const RenderContext& c, SpanSetup& s) {
     s.shadowMask = c.shadowMask;
     s.viewportWidth = c.viewportWidth;
     s.frameWidth = c.frameWidth;
-    s.runLimit = std::min(c.viewportWidth, c.frameWidth);
+    s.runLimit = std::min({c.viewportWidth, c.frameWidth, math::kReciprocalEntries - 1});
     return s.reciprocal != nullptr;
 }
 
@@ -122,16 +122,18 @@ inline bool runBounds(const SpanSetup& c, const SpanRecord& s, Run& run) {
     if (n < 1) {
         return false;
     }
-    // bounded: a run of more pixels than the table holds is stepped as its
-    // last entry.
-    run.scale = c.reciprocal[std::min(n, math::kReciprocalEntries - 1)] >> 15;
-    // The run as the set-up makes it: inside the frame and the viewport.
+    // The run as the set-up makes it: inside the frame and the viewport,
+    // and so no longer than the table.
     if (x0 >= 0 && x1 <= c.runLimit) {
+        run.scale = c.reciprocal[n] >> 15;
         run.x0 = x0;
         run.count = n;
         run.skip = 0;
         return true;
     }
+    // bounded: a run of more pixels than the table holds is stepped as its
+    // last entry.
+    run.scale = c.reciprocal[std::min(n, math::kReciprocalEntries - 1)] >> 15;
     if (x1 <= 0 || x0 >= c.viewportWidth) {
         return false;
     }

@@ -18,19 +18,16 @@
 
 namespace render::span {
 
-// A stretch's first pixel: its z and texel words and their steps a pixel,
-// all of which wrap, so the values of pixel k are the first ones plus k
-// steps.
-struct StretchStart {
-    uint32_t z, dz;
+// The texel words of one pixel and their steps a pixel, all of which wrap,
+// so the words of the pixel m further on are these plus m steps.
+struct TexelStep {
     uint32_t u, du, v, dv;
 
-    StretchStart at(int32_t k) const {
-        const auto n = static_cast<uint32_t>(k);
-        return {z + n * dz, dz, u + n * du, du, v + n * dv, dv};
+    TexelStep at(int32_t m) const {
+        const auto n = static_cast<uint32_t>(m);
+        return {u + n * du, du, v + n * dv, dv};
     }
     void next() {
-        z += dz;
         u += du;
         v += dv;
     }
@@ -43,65 +40,57 @@ struct TexelSource {
     const uint8_t* indices;
     const TexelAddress& address;
 
-    uint32_t index(const StretchStart& s) const { return indices[address.index(s.u, s.v)]; }
+    uint32_t index(const TexelStep& s) const { return indices[address.index(s.u, s.v)]; }
 };
 
-// Pixels k to end - 1 of a run, pixel k at s, one after another.
-template <uint32_t Depth, class Blend>
-inline void drawStretchPlain(const TexelSource<Blend>& t, const RunPixels<Depth>& p, int32_t k, int32_t end,
-                             StretchStart s) {
-    for (; k < end; ++k, s.next()) {
-        if (depthPasses<Depth>(p.depth(k), s.z)) {
-            plot<Depth>(t.blend, p.pixel(k), p.depth(k), s.z, t.index(s));
+// A stretch: pixels k to end - 1 of a run, z of pixel k and its step, and
+// `words`, called as words(j) for the texel words of pixel j of the run.
+// The words are asked for only once a pixel has passed its depth test: a
+// stretch hidden whole costs its depth tests alone.
+
+// Pixels k to end - 1 one after another.
+template <uint32_t Depth, class Blend, class Words>
+inline void drawStretchPlain(const TexelSource<Blend>& t, const RunPixels<Depth>& p, int32_t k, int32_t end, uint32_t z,
+                             uint32_t dz, const Words& words) {
+    for (; k < end && !depthPasses<Depth>(p.depth(k), z); ++k) {
+        z += dz;
+    }
+    if (k == end) {
+        return;
+    }
+    for (TexelStep s = words(k); k < end; ++k, z += dz, s.next()) {
+        if (depthPasses<Depth>(p.depth(k), z)) {
+            plot<Depth>(t.blend, p.pixel(k), p.depth(k), z, t.index(s));
         }
     }
 }
 
 #if defined(__SSE2__)
 
-// z and the two texel words of four pixels, pixel j at the stretch's
-// values plus j steps, moved on four pixels at a time; all of it wraps.
-class StretchLanes {
+// A value of four pixels side by side, pixel j at the first value plus j
+// steps, moved on four pixels at a time; it wraps.
+class FourLanes {
 public:
-    explicit StretchLanes(const StretchStart& s) {
-        // Pixels 0 to 3 with z, u and v side by side, then turned so that
-        // each value has its four pixels side by side.
-        const __m128i step = _mm_setr_epi32(word(s.dz), word(s.du), word(s.dv), 0);
-        const __m128i p0 = _mm_setr_epi32(word(s.z), word(s.u), word(s.v), 0);
-        const __m128i p1 = _mm_add_epi32(p0, step);
-        const __m128i p2 = _mm_add_epi32(p1, step);
-        const __m128i p3 = _mm_add_epi32(p2, step);
-        const __m128i zu01 = _mm_unpacklo_epi32(p0, p1), zu23 = _mm_unpacklo_epi32(p2, p3);
-        z_ = _mm_unpacklo_epi64(zu01, zu23);
-        u_ = _mm_unpackhi_epi64(zu01, zu23);
-        v_ = _mm_unpacklo_epi64(_mm_unpackhi_epi32(p0, p1), _mm_unpackhi_epi32(p2, p3));
-        const __m128i four = _mm_slli_epi32(step, 2);
-        dz_ = _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0));
-        du_ = _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1));
-        dv_ = _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2));
-    }
-    __m128i z() const { return z_; }
-    __m128i u() const { return u_; }
-    __m128i v() const { return v_; }
-    void next() {
-        z_ = _mm_add_epi32(z_, dz_);
-        u_ = _mm_add_epi32(u_, du_);
-        v_ = _mm_add_epi32(v_, dv_);
-    }
+    FourLanes(uint32_t first, uint32_t step)
+        : value_(_mm_setr_epi32(word(first), word(first + step), word(first + 2 * step), word(first + 3 * step))),
+          step_(_mm_set1_epi32(word(4 * step))) {}
+    __m128i value() const { return value_; }
+    void next() { value_ = _mm_add_epi32(value_, step_); }
 
 private:
     static int32_t word(uint32_t x) { return static_cast<int32_t>(x); }
 
-    __m128i z_, u_, v_, dz_, du_, dv_;
+    __m128i value_, step_;
 };
 
 // The depth test of four pixels: bit j set when pixel j passes against
 // stored[j] (stored < z, unsigned; kept: a tie never passes). Both sides
-// are moved by 2^31 so that a signed compare orders them as unsigned.
-inline uint32_t passing(__m128i z, const uint32_t* stored) {
-    const __m128i bias = _mm_set1_epi32(INT32_MIN);
-    const __m128i s = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), bias);
-    return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(_mm_xor_si128(z, bias), s))));
+// are moved by 2^31 so that a signed compare orders them as unsigned; z
+// comes moved already (adding to a moved value moves the sum).
+inline uint32_t passing(__m128i movedZ, const uint32_t* stored) {
+    const __m128i s =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stored)), _mm_set1_epi32(INT32_MIN));
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(movedZ, s))));
 }
 
 // The texel offsets of four pixels from their words, as TexelAddress::index
@@ -123,57 +112,96 @@ private:
     __m128i shiftU_, shiftV_, maskU_, maskV_;
 };
 
-// Pixels k to end - 1 of a run, pixel k at s, four at a time.
+// Four pixels of a stretch whose depth tests give `pass` (bit j: pixel j
+// passed), with their z (null `stored` where the depth mode writes none)
+// and texel words.
 template <uint32_t Depth, class Blend>
-inline void drawStretch(const TexelSource<Blend>& t, const RunPixels<Depth>& p, int32_t k, int32_t end,
-                        const StretchStart& s) {
+inline void drawFour(const TexelSource<Blend>& t, const TexelOffsets& offsets, uint16_t* pixel, uint32_t* stored,
+                     uint32_t pass, __m128i z, __m128i u, __m128i v) {
+    alignas(16) uint32_t offset[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(offset), offsets.of(u, v));
+    if (pass == 15 && Blend::kEveryTexelShows) {
+        for (int32_t j = 0; j < 4; ++j) {
+            t.blend.put(pixel[j], t.indices[offset[j]]);
+        }
+        if (stored != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), z);
+        }
+        return;
+    }
+    alignas(16) uint32_t depth[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(depth), z);
+    for (int32_t j = 0; j < 4; ++j) {
+        if ((pass >> j) & 1u) {
+            plot<Depth>(t.blend, pixel + j, stored != nullptr ? stored + j : nullptr, depth[j], t.indices[offset[j]]);
+        }
+    }
+}
+
+// Pixels k to end - 1 four at a time: depth tests alone until one of four
+// passes, then the texel words of those four on. The last four may hold
+// fewer pixels of the stretch; their depth test still reads four entries,
+// which the depth buffer has room for past the frame's last pixel.
+template <uint32_t Depth, class Blend, class Words>
+inline void drawStretch(const TexelSource<Blend>& t, const RunPixels<Depth>& p, int32_t k, int32_t end, uint32_t z,
+                        uint32_t dz, const Words& words) {
     constexpr bool kTests = Depth == kDepthTest || Depth == kDepthTestWrite;
     constexpr bool kWrites = Depth == kDepthWrite || Depth == kDepthTestWrite;
     const int32_t n = end - k;
     if (n < 4) {
-        drawStretchPlain<Depth, Blend>(t, p, k, end, s);
+        drawStretchPlain<Depth, Blend>(t, p, k, end, z, dz, words);
         return;
     }
-    StretchLanes lanes(s);
-    const TexelOffsets offsets(t.address);
-    uint16_t* pixel = p.pixel(k);
-    uint32_t* stored = p.depth(k);
-    // Bit j of `within`: pixel j of the four belongs to the stretch. The
-    // last four may hold fewer; their depth test still reads four entries,
-    // which the depth buffer has room for past the frame's last pixel.
-    for (int32_t left = n; left > 0; left -= 4, pixel += 4, stored = Depth != kDepthNone ? stored + 4 : nullptr) {
-        const uint32_t within = left >= 4 ? 15u : (1u << left) - 1;
-        const uint32_t pass = kTests ? passing(lanes.z(), stored) & within : within;
-        if (pass != 0) {
-            alignas(16) uint32_t offset[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(offset), offsets.of(lanes.u(), lanes.v()));
-            if (pass == 15 && Blend::kEveryTexelShows) {
-                for (int32_t j = 0; j < 4; ++j) {
-                    t.blend.put(pixel[j], t.indices[offset[j]]);
+    uint16_t* const pixel = p.pixel(k);
+    uint32_t* const stored = p.depth(k);
+    const ptrdiff_t whole = n & ~3;                 // pixels in fours of four
+    const uint32_t lastFour = (1u << (n & 3)) - 1;  // bit j: pixel j of the four past them is in the stretch
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    FourLanes movedZ(z ^ 0x80000000u, dz);
+    ptrdiff_t q = 0;  // the four at hand begins at pixel q of the stretch
+    uint32_t pass = 15;
+    if constexpr (kTests) {
+        while ((pass = passing(movedZ.value(), stored + q)) == 0) {
+            q += 4;
+            movedZ.next();
+            if (q == whole) {
+                pass = lastFour == 0 ? 0 : passing(movedZ.value(), stored + q) & lastFour;
+                if (pass == 0) {
+                    return;
                 }
-                if constexpr (kWrites) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), lanes.z());
-                }
-            } else {
-                alignas(16) uint32_t depth[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(depth), lanes.z());
-                for (int32_t j = 0; j < 4; ++j) {
-                    if ((pass >> j) & 1u) {
-                        plot<Depth>(t.blend, pixel + j, kWrites ? stored + j : nullptr, depth[j], t.indices[offset[j]]);
-                    }
-                }
+                break;
             }
         }
-        lanes.next();
+    }
+    const TexelStep first = words(k + static_cast<int32_t>(q));
+    FourLanes u(first.u, first.du), v(first.v, first.dv);
+    const TexelOffsets offsets(t.address);
+    while (q < whole) {
+        if (pass != 0) {
+            drawFour<Depth, Blend>(t, offsets, pixel + q, kWrites ? stored + q : nullptr, pass,
+                                   _mm_xor_si128(movedZ.value(), bias), u.value(), v.value());
+        }
+        q += 4;
+        movedZ.next();
+        u.next();
+        v.next();
+        pass = kTests && q < whole ? passing(movedZ.value(), stored + q) : 15;
+    }
+    if (q < n) {
+        pass = kTests ? passing(movedZ.value(), stored + q) & lastFour : lastFour;
+        if (pass != 0) {
+            drawFour<Depth, Blend>(t, offsets, pixel + q, kWrites ? stored + q : nullptr, pass,
+                                   _mm_xor_si128(movedZ.value(), bias), u.value(), v.value());
+        }
     }
 }
 
 #else
 
-template <uint32_t Depth, class Blend>
-inline void drawStretch(const TexelSource<Blend>& t, const RunPixels<Depth>& p, int32_t k, int32_t end,
-                        const StretchStart& s) {
-    drawStretchPlain<Depth, Blend>(t, p, k, end, s);
+template <uint32_t Depth, class Blend, class Words>
+inline void drawStretch(const TexelSource<Blend>& t, const RunPixels<Depth>& p, int32_t k, int32_t end, uint32_t z,
+                        uint32_t dz, const Words& words) {
+    drawStretchPlain<Depth, Blend>(t, p, k, end, z, dz, words);
 }
 
 #endif

@@ -18,25 +18,20 @@ namespace render::span {
 // wrapping 32-bit step.
 template <uint32_t Depth, class Blend>
 inline void affineRun(const SpanSetup& s, uint16_t* row, const SpanRecord& r, const Run& run) {
-    const int32_t uL = r.uLeft >> 7, vL = r.vLeft >> 7;
-    const uint32_t du = (static_cast<uint32_t>(math::wrapSub(r.uRight >> 7, uL)) * run.scale) << 9;
-    const uint32_t dv = (static_cast<uint32_t>(math::wrapSub(r.vRight >> 7, vL)) * run.scale) << 9;
-    uint32_t u = static_cast<uint32_t>(uL) << 24;
-    uint32_t v = static_cast<uint32_t>(vL) << 24;
     uint32_t z = 0, dz = 0;
     if constexpr (Depth != kDepthNone) {
         dz = stepAffineDepth(r.zLeft, r.zRight, run.scale);
-        z = static_cast<uint32_t>(r.zLeft);
+        z = static_cast<uint32_t>(r.zLeft) + dz * static_cast<uint32_t>(run.skip);
     }
-    if (run.skip != 0) {
-        const auto skipped = static_cast<uint32_t>(run.skip);
-        u += du * skipped;
-        v += dv * skipped;
-        z += dz * skipped;
-    }
+    // Worked out only for a run with a pixel that passes its depth test.
+    const auto words = [&r, &run](int32_t k) {
+        const int32_t uL = r.uLeft >> 7, vL = r.vLeft >> 7;
+        const uint32_t du = (static_cast<uint32_t>(math::wrapSub(r.uRight >> 7, uL)) * run.scale) << 9;
+        const uint32_t dv = (static_cast<uint32_t>(math::wrapSub(r.vRight >> 7, vL)) * run.scale) << 9;
+        return TexelStep{static_cast<uint32_t>(uL) << 24, du, static_cast<uint32_t>(vL) << 24, dv}.at(k + run.skip);
+    };
     const Blend blend(s);
-    drawStretch<Depth, Blend>({blend, s.indices, s.address}, RunPixels<Depth>(s, row, run), 0, run.count,
-                              {z, dz, u, du, v, dv});
+    drawStretch<Depth, Blend>({blend, s.indices, s.address}, RunPixels<Depth>(s, row, run), 0, run.count, z, dz, words);
 }
 
 // Perspective mapping: z, u times z and v times z step linearly across the
@@ -82,7 +77,9 @@ inline void perspectiveRun(const SpanSetup& s, uint16_t* row, const SpanRecord& 
         const int64_t last = int64_t{z} + int64_t{static_cast<int32_t>(dz)} * (n - 1);
         if (int64_t{z >> 7} == last >> 7) {
             const uint32_t wk = w(z);
-            drawStretch<Depth, Blend>(texels, p, first, end, {z, dz, uz * wk, duz * wk, vz * wk, dvz * wk});
+            const TexelStep block{uz * wk, duz * wk, vz * wk, dvz * wk};
+            drawStretch<Depth, Blend>(texels, p, first, end, z, dz,
+                                      [&block, first](int32_t k) { return block.at(k - first); });
             z += dz * n;
             uz += duz * n;
             vz += dvz * n;
