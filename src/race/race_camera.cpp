@@ -232,4 +232,16 @@ void applyCameraShake(RaceSession& session) {
     shakeOffset(camera.shakeX);
 }
 
+void smoothRaceView() {
+    scene::Engine3D* engine = scene::engine3D();
+    if (engine == nullptr || engine->viewTransform == nullptr) {
+        return;
+    }
+    scene::ViewTransform& view = *engine->viewTransform;
+    scene::approachValue(view.cameraX);
+    scene::approachValue(view.cameraY);
+    scene::approachValue(view.cameraZ);
+    scene::updateViewMatrix(view);
+}
+
 }  // namespace race

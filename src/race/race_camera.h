@@ -23,6 +23,9 @@ void updateRaceCamera(RaceSession& session);
 // Fast enough, the eye trembles by a few units (the C runtime's rand, so
 // never part of a replay); slower, it is still.
 void applyCameraShake(RaceSession& session);
+// Once per update of the race state: the engine's eye moves toward where
+// the camera put it, and the view matrix follows.
+void smoothRaceView();
 // The camera's view set as the menus and the pause menu set it: the
 // player's view also becomes the remembered one in a live race.
 void setRaceCameraMode(RaceSession& session, int32_t mode);

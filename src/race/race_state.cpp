@@ -22,6 +22,7 @@
 #include "net/net_link.h"
 #include "platform/platform.h"
 #include "race/race_audio.h"
+#include "race/race_camera.h"
 #include "race/race_session.h"
 #include "race/race_sync.h"
 #include "race/race_tick.h"
@@ -184,7 +185,7 @@ void RaceState::update() {
     if (app.states.topToken() != token || sessionOf(app) != session) {
         return;
     }
-    smoothView();
+    smoothRaceView();
     takeTouchButtons();
     if (app.raceButtonsDirty) {
         layoutRaceButtons();
@@ -276,18 +277,6 @@ void RaceState::pressThrottle() {
         (car->modelSpeed < kThrottleBelowSpeed || car->fullLockTicks < kThrottleBelowLockTicks)) {
         core::pressAccelerateKeys(app.keyState);
     }
-}
-
-void RaceState::smoothView() {
-    scene::Engine3D* engine = scene::engine3D();
-    if (engine == nullptr || engine->viewTransform == nullptr) {
-        return;
-    }
-    scene::ViewTransform& view = *engine->viewTransform;
-    scene::approachValue(view.cameraX);
-    scene::approachValue(view.cameraY);
-    scene::approachValue(view.cameraZ);
-    scene::updateViewMatrix(view);
 }
 
 void RaceState::takeTouchButtons() {

@@ -53,7 +53,6 @@ private:
     void runReplayButtons();
     void runSettingsLog();
     void pressThrottle();
-    void smoothView();
     void takeTouchButtons();
     // Pushes a screen over the race; one that cannot be made leaves the race as it was.
     void pushOverRace(core::GameState* screen, const char* what);

@@ -17,6 +17,7 @@
 #include "core/race_load.h"
 #include "core/sprite_needs.h"
 #include "core/text_manager.h"
+#include "race/race_camera.h"
 #include "race/race_draw.h"
 #include "race/race_session.h"
 #include "race/race_update.h"
@@ -65,12 +66,17 @@ public:
                 return false;
             }
         }
-        return app->raceSession != nullptr;
+        if (app->raceSession == nullptr) {
+            return false;
+        }
+        app->raceSession->controlsActive = true;  // as the race state sets it: the camera follows the car
+        return true;
     }
 
     void update() {
         core::pressAccelerateKeys(app->keyState);
         race::updateRaceSession(*app->raceSession);
+        race::smoothRaceView();
     }
     void draw() {
         scene::Engine3D& engine = *scene::engine3D();
