@@ -84,12 +84,13 @@ void RaceStartState::update() {
             animCounter = kOverlayAnimSteps;
             overlayPhase = kOverlayClosing;
         }
-    } else if (animCounter < kOverlayAnimSteps) {
-        ++animCounter;
-    }
-    const bool closed = overlayPhase == kOverlayClosing && animCounter >= kOverlayAnimSteps;
-    if (closed) {
-        finish();  // deletes this state
+    } else {
+        if (animCounter < kOverlayAnimSteps) {
+            ++animCounter;
+        }
+        if (animCounter >= kOverlayAnimSteps) {
+            finish();  // deletes this state
+        }
     }
     if (session != nullptr && owner.raceSession.get() == session) {
         race::updateRacingLineGuide(*session);
