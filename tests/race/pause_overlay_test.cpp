@@ -23,6 +23,8 @@
 #include "race/race_state.h"
 #include "race/session_fixture.h"
 #include "scene/game_camera.h"
+#include "support/autoplay_run.h"
+#include "support/demo_app_fixture.h"
 
 namespace {
 
@@ -74,9 +76,7 @@ protected:
         *box->resultPtr = button;
         app().states.popState();
     }
-    std::string text(PauseMenuScreen& screen, int32_t item) {
-        return screen.getItemText(screen.entries[item].textId);
-    }
+    std::string text(PauseMenuScreen& screen, int32_t item) { return screen.getItemText(screen.entries[item].textId); }
 
     core::GameState* raceState = nullptr;
 };
@@ -298,6 +298,34 @@ TEST_F(OverRaceTest, ADialThatCannotBeEnteredLeavesTheRaceAsItWas) {
     EXPECT_EQ(app().states.top(), raceState);
     EXPECT_EQ(app().states.size(), 1);
     EXPECT_FALSE(app().assistOverlayShown);
+}
+
+// A race paused and resumed, restarted and quit, as a player does it: the
+// camera item twice, the options and back (declining the tutorial question
+// that the first menu screen asks), resume; restart "yes" loads the race
+// again; quit "yes" leads back to the main menu.
+TEST(PauseEndToEndTest, PauseResumeRestartAndQuit) {
+    const std::string script =
+        " --ticks 1700 --tap-item 545:23 --race 1,0,1,1,0 --tap 700:200,30"
+        " --tap 1000:10,10 --tap-item 1010:309 --tap-item 1020:309 --tap-item 1030:306 --tap-item 1065:33"
+        " --tap-item 1085:258 --tap-item 1120:304"
+        " --tap 1170:10,10 --tap-item 1180:305 --tap-item 1215:32 --tap 1330:200,30"
+        " --tap 1420:10,10 --tap-item 1430:307 --tap-item 1465:32";
+    const testing_support::RunnerResult run =
+        testing_support::runAutoplay(OSTRAVEL_AUTOPLAY, "--dir " + testing_support::demoDataPath() + script);
+    ASSERT_TRUE(testing_support::ranCleanly(run)) << run.output;
+    const std::string states = testing_support::stateLines(run.output);
+    const std::vector<std::string> expected = {
+        "tick 1001: PauseMenuScreen", "tick 1044: OptionsScreen",   "tick 1099: PauseMenuScreen",
+        "tick 1134: RaceState",       "tick 1171: PauseMenuScreen", "tick 1229: LoadingState",
+        "tick 1332: RaceState",       "tick 1421: PauseMenuScreen", "tick 1479: BootLoadingState",
+        "tick 1494: MainMenuScreen",
+    };
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        at = states.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << " in\n" << states;
+    }
 }
 
 }  // namespace
