@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/alloc_hooks.h"
+#include "content/sprite_bank.h"
 #include "core/display.h"
 #include "core/game_app.h"
 #include "core/message_box.h"
@@ -229,6 +230,14 @@ TEST_F(OverRaceTest, TheDialsRegionsLieAboutTheScreensCentre) {
             << "region " << region;
     }
     EXPECT_EQ(dial->focus, core::getSettings().assistPreset - 1);
+    // The opening slides module 6 of the HUD bank: the dial's own picture.
+    const content::SpriteBank* hud = content::loadedBank(app().spriteSet, 3);
+    ASSERT_NE(hud, nullptr);
+    int32_t rect[4];
+    content::getBankFrameRect(*hud, rect, 8, 0, 0);
+    ASSERT_GT(hud->moduleCount, 6);
+    EXPECT_EQ(hud->moduleWidth[6], rect[2] - rect[0]);
+    EXPECT_EQ(hud->moduleHeight[6], rect[3] - rect[1]);
     app().states.popState();
     EXPECT_FALSE(app().assistOverlayShown);
 }
