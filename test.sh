@@ -16,3 +16,9 @@ ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTRAVEL_TSAN=ON >/dev/null
 cmake --build build/tsan --target audio_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/audio/audio_tests
+# The real game in a window under Xvfb, driven by xdotool.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  scripts/window_journey.sh
+else
+  echo "Skipped the window journey: Xvfb or xdotool is not installed."
+fi

@@ -122,8 +122,9 @@ public:
     EventQueue events;
     KeyState keyState;
     TapRecord tap;
-    bool menuOverRace = false;      // menus are open over a paused race
-    bool raceButtonsDirty = false;  // the race state lays its touch buttons out again, and clears it
+    bool menuOverRace = false;        // menus are open over a paused race
+    bool raceButtonsDirty = false;    // the race state lays its touch buttons out again, and clears it
+    bool assistOverlayShown = false;  // exactly while an assistance overlay exists; holds the HUD's timers
 
     // 1: the next menu update opens the career hub, which leaves it -1.
     int32_t returnToCareer = 0;

@@ -1,5 +1,10 @@
 #include "core/game_state.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 #include <utility>
 
 #include "audio/sound_effects.h"
@@ -318,6 +323,19 @@ void MenuState::update() {
             onCommand(item.region, item.flags);
         }
     }
+}
+
+std::string stateName(const GameState* state) {
+    if (state == nullptr) {
+        return "(empty)";
+    }
+    int status = 0;
+    const char* mangled = typeid(*state).name();
+    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                          &std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    const size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
 }  // namespace core

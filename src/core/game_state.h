@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/alloc_hooks.h"
@@ -140,5 +141,9 @@ private:
     bool itemEnabled(int32_t index) const;
     void stepFocus(int32_t step);
 };
+
+// The state's class name without its namespace, "(empty)" for none: what
+// the debug log and the headless runner print as the top state changes.
+std::string stateName(const GameState* state);
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/debug_log.h"
 #include "base/debug_properties.h"
 #include "base/program_folder.h"
 #include "core/display.h"
@@ -82,7 +83,11 @@ int32_t runMainLoop(GameApp& app) {
             platform::sleepMs(100);
             continue;
         }
+        const uint64_t top = app.states.topToken();
         tickFrame(app);
+        if (app.states.topToken() != top) {
+            base::debugLog("tick %d: %s\n", static_cast<int32_t>(app.updateCount), stateName(app.states.top()).c_str());
+        }
         ++app.frameCount;
         presentFrame();
         platform::sleepMs(1);

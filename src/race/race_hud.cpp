@@ -168,7 +168,9 @@ void drawSpeedPanel(Hud& hud, const sim::Car& car) {
 
 void drawStandingsWindow(RaceSession& session) {
     int32_t& t = session.standingsWindowTimer;
-    --t;  // the assistance overlay, which would hold it, is not built
+    if (session.app == nullptr || !session.app->assistOverlayShown) {
+        --t;  // the assistance overlay holds the window where it is
+    }
     const int32_t s = slideOffset(t, kStandingsShown, 10);
     const int32_t last = carsRacing(session);
     const int32_t player = session.track->playerIndex;

@@ -17,7 +17,7 @@
 #include "menus/career_texts.h"
 #include "menus/options_screens.h"
 #include "menus/pause_menu.h"
-#include "menus/race_screens.h"
+#include "menus/assist_overlay.h"
 #include "menus/screen_flow.h"
 #include "net/net_link.h"
 #include "platform/platform.h"

@@ -111,6 +111,17 @@ void receiveRaceSync(RaceSession& session) {
 }
 
 void sendRaceSync(RaceSession&) {}
+void sendLeaveMessage(core::GameApp& app) {
+    if (app.link) {
+        const bool joining = isJoiningPlayer(app);
+        const std::array<uint8_t, 2> left = {kPlayerLeft, static_cast<uint8_t>(joining ? app.linkRace.localPlayer : 0)};
+        send(app, left.data(), left.size(), joining ? kHostPeer : net::kAllPeers);
+        app.link->update();
+        app.link.reset();
+    }
+    app.raceSetup.twoPlayerRace = false;
+}
+
 void broadcastPause(RaceSession&, bool) {}
 void requestPause(RaceSession&, bool) {}
 void insertFinishRanking(RaceSession&, int32_t, int32_t) {}

@@ -17,6 +17,7 @@ class RaceSession;
 // Message types of the start handshake.
 constexpr uint8_t kPlayerReady = 4;  // {4, player number}: a joining player has loaded
 constexpr uint8_t kRaceStart = 5;    // {5}: the host has seen every player ready
+constexpr uint8_t kPlayerLeft = 11;  // {11, player number}: a player leaves the race for good
 // A joining player says it is ready again this often until the race starts,
 // in case a full receive ring dropped its message or the host's answer.
 constexpr int32_t kReadyResendTicks = 15;
@@ -36,6 +37,10 @@ void sendRaceSync(RaceSession& session);
 // The host sends the pause message to every player; a client to the host.
 void broadcastPause(RaceSession& session, bool paused);
 void requestPause(RaceSession& session, bool paused);
+// The player leaves the two-player race: the others are told (the host
+// tells every player, a joining player the host), the link lets the
+// message go and is deleted, and the race is no longer a network race.
+void sendLeaveMessage(core::GameApp& app);
 // A finish in a two-player race: the host ranks it and sends the ranking,
 // a joining player sends its finish to the host.
 void insertFinishRanking(RaceSession& session, int32_t player, int32_t value);

@@ -193,6 +193,10 @@ void raceCountdown(RaceSession& session) {
     runRaceTick(session);
     updateCameraWhileDriving(session);
     updateCarVisuals(session, 1);
+    updateRacingLineGuide(session);
+}
+
+void updateRacingLineGuide(RaceSession& session) {
     ageSkidMarks(session.app->skidMarkPools[scene::kGuideTrailPool]);
     drawRacingLineGuide(session);
 }

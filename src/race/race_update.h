@@ -11,5 +11,8 @@ class RaceSession;
 void updateRaceSession(RaceSession& session);
 // One update under the countdown: the countdown's step and a race tick.
 void raceCountdown(RaceSession& session);
+// The racing-line guide's trail ages a step and the guide is laid again;
+// it goes on under the assistance overlay while the race stands.
+void updateRacingLineGuide(RaceSession& session);
 
 }  // namespace race

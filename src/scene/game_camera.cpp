@@ -21,18 +21,11 @@ int32_t lowestPlayerView(const CameraContext& context) {
 }
 
 // The player steps through the views, wrapping at both ends.
-void stepPlayerView(GameCamera& camera, int32_t request, const CameraContext& context) {
+void runViewRequest(GameCamera& camera, int32_t request, const CameraContext& context) {
     if (camera.transition >= 0 || (request != kCameraNextView && request != kCameraPreviousView)) {
         return;
     }
-    const int32_t lowest = lowestPlayerView(context);
-    int32_t mode = camera.mode + (request == kCameraNextView ? 1 : -1);
-    if (mode > kViewChaseFar) {
-        mode = lowest;
-    } else if (mode < lowest) {
-        mode = kViewChaseFar;
-    }
-    setCameraMode(camera, mode, context);
+    setCameraMode(camera, stepPlayerView(camera.mode, request == kCameraNextView ? 1 : -1, context), context);
     camera.transition = kBlendTicks;
 }
 
@@ -133,6 +126,15 @@ void setCameraMode(GameCamera& camera, int32_t mode, const CameraContext& contex
     camera.lastChaseMode = -1;
 }
 
+int32_t stepPlayerView(int32_t view, int32_t step, const CameraContext& context) {
+    const int32_t lowest = lowestPlayerView(context);
+    const int32_t next = view + step;
+    if (next > kViewChaseFar) {
+        return lowest;
+    }
+    return next < lowest ? kViewChaseFar : next;
+}
+
 SimVec3 viewAxis(math::SimAngle yaw, math::SimAngle pitch, math::SimAngle roll) {
     math::Matrix34 m{};
     math::setYawMatrix(m, yaw);
@@ -152,7 +154,7 @@ void updateCamera(GameCamera& camera, const CameraTrack& track, const CameraCar&
     } else if (camera.orbitSide == 0) {
         camera.orbitSide = (base::uiRandom().next() & 1) == 0 ? 1 : -1;
     }
-    stepPlayerView(camera, request, context);
+    runViewRequest(camera, request, context);
     if (camera.mode != camera.lastMode && camera.mode == kViewTrackside) {
         detail::placeTracksideCamera(camera, track, car);
     }
@@ -162,7 +164,8 @@ void updateCamera(GameCamera& camera, const CameraTrack& track, const CameraCar&
     } else if (camera.yaw > 2048) {
         camera.yaw -= 2048;
     }
-    if ((camera.lastCarSpin && !car.spinning) || (camera.lastMode == kViewStartOrbit && camera.mode != kViewStartOrbit)) {
+    if ((camera.lastCarSpin && !car.spinning) ||
+        (camera.lastMode == kViewStartOrbit && camera.mode != kViewStartOrbit)) {
         camera.transition = kBlendTicks;
     }
     const int64_t reach = (std::max<int64_t>(0, -static_cast<int64_t>(camera.pitch)) * kEdgeMargin + 33280) >> 9;

@@ -82,10 +82,10 @@ protected:
 
 // What the camera reads of the race.
 struct CameraContext {
-    bool replayShown = false;       // a replay is shown: the player's views run from 3
-    bool portrait = false;          // the portrait layout frames the chase views higher
-    int32_t countdownTicks = 0;     // above 0 while the start countdown runs
-    int32_t* savedView = nullptr;   // the view the settings remember; null: none
+    bool replayShown = false;      // a replay is shown: the player's views run from 3
+    bool portrait = false;         // the portrait layout frames the chase views higher
+    int32_t countdownTicks = 0;    // above 0 while the start countdown runs
+    int32_t* savedView = nullptr;  // the view the settings remember; null: none
 };
 
 class GameCamera : public base::HookAllocated {
@@ -96,10 +96,10 @@ public:
     GameCamera& operator=(const GameCamera&) = delete;
     ~GameCamera();
 
-    CameraPaths paths{};          // the paths of "camera.bar" in file order; empty slots have no keys
-    CameraTrackSet pathTracks;    // the path the path view plays
-    math::SimVec3 eye;            // computed by the current view
-    math::SimAngle pitch = 0;     // view angles
+    CameraPaths paths{};        // the paths of "camera.bar" in file order; empty slots have no keys
+    CameraTrackSet pathTracks;  // the path the path view plays
+    math::SimVec3 eye;          // computed by the current view
+    math::SimAngle pitch = 0;   // view angles
     math::SimAngle yaw = 0;
     math::SimAngle roll = 0;
     math::SimVec3 target;         // looked at
@@ -120,7 +120,7 @@ public:
     int32_t prevChaseDistance = 0;
     int32_t lastChaseMode = -1;  // the view in which the chase smoothing last ran; -1 none
     bool lastCarSpin = false;
-    int32_t orbitSide = 0;  // +1 or -1: the side of the start orbit and the reverse swing; 0 none
+    int32_t orbitSide = 0;           // +1 or -1: the side of the start orbit and the reverse swing; 0 none
     math::SimVec3 smoothEye;         // the eye after the blend: the eye the race uses
     math::SimVec3 transitionOffset;  // the old eye relative to the car when a blend starts
     math::SimVec3 lastCarPos;        // the car's position at the last update without a blend
@@ -134,6 +134,10 @@ public:
 // becomes userMode too and, in a live race, the remembered view. The chase
 // smoothing starts afresh.
 void setCameraMode(GameCamera& camera, int32_t mode, const CameraContext& context);
+// The player's view after (step +1) or before (-1) `view`, wrapping from the
+// last chase view to the lowest player view (3 while a replay is shown,
+// else 4) and back.
+int32_t stepPlayerView(int32_t view, int32_t step, const CameraContext& context);
 
 // Camera requests of updateCamera.
 enum CameraRequest : int32_t { kCameraKeep = 0, kCameraNextView = 2, kCameraPreviousView = 3 };

@@ -2,7 +2,7 @@
 // demo data set and chosen frames are checked against golden frames: the
 // countdown with the racing-line guide and a digit, the race with its HUD,
 // minimap, standings window, speed streaks and skid marks, the finish
-// view, the standings overlay, and the upright layout.
+// view, the standings overlay, the pause menu and the upright layout.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,12 @@ TEST_F(RaceFramesTest, CountdownAndRace) {
 TEST_F(RaceFramesTest, FinishViewAndStandings) {
     playAndCompare("--race 1,15,7,1,0 --tap 720:200,30 --tap 2040:200,120 --ticks 2075",
                    {{2020, "race_letterbox"}, {2070, "race_standings"}});
+}
+
+// The pause button during a race: the pause menu, its camera item naming
+// the player's view.
+TEST_F(RaceFramesTest, PauseMenu) {
+    playAndCompare("--race 1,0,1,1,0 --tap 700:200,30 --tap 1000:10,10 --ticks 1030", {{1025, "pause_menu"}});
 }
 
 TEST_F(RaceFramesTest, UprightLayout) {

@@ -61,7 +61,9 @@ TEST_F(RaceStateTest, TheFirstRacesHintsStartOnTheSecondUpdateAndHoldTheRace) {
     ASSERT_NE(app().states.top(), state);
     EXPECT_TRUE(app().states.top()->isKind(core::kKindPauseMenu));
     app().hints.hintFinalDone = true;
-    app().states.top()->update();
+    for (int u = 0; u < 8 && app().states.top() != state; ++u) {
+        app().states.top()->update();  // it opens, then takes the end of the notes
+    }
     EXPECT_EQ(app().states.top(), state);
     stateUpdate();
     EXPECT_EQ(race().raceTicks, ticks + 1);

@@ -2,8 +2,6 @@
 // ticks, feeds it stylus taps and drags, writes chosen frames as PNG files
 // and prints a line each time the top state changes.
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include "core/boot_states.h"
 #include "core/display.h"
 #include "core/game_app.h"
+#include "core/game_state.h"
 #include "core/input.h"
 #include "core/loading_states.h"
 #include "core/message_box.h"
@@ -270,19 +269,6 @@ void dumpRaceTick(std::ofstream& out, const race::RaceSession& session, bool rep
     out << '\n';
 }
 
-std::string stateName(const core::GameState* state) {
-    if (state == nullptr) {
-        return "(empty)";
-    }
-    int status = 0;
-    const char* mangled = typeid(*state).name();
-    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                          &std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    const size_t colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,7 +414,7 @@ int main(int argc, char** argv) {
                 labelFound = labelledPoint(top, pen.textId, labelled);
                 if (!labelFound) {
                     std::fprintf(stderr, "autoplay: tick %u: the top screen (%s) shows no item %d\n", tick,
-                                 stateName(top).c_str(), pen.textId);
+                                 core::stateName(top).c_str(), pen.textId);
                     ++failures;
                     platform::headless::scheduleMessage(tick, {MessageType::Destroy, 0, 0, 0});
                 }
@@ -545,7 +531,7 @@ int main(int argc, char** argv) {
         }
         sendPens(tick);
         if (const core::GameApp* app = core::getApp()) {
-            const std::string name = stateName(app->states.top());
+            const std::string name = core::stateName(app->states.top());
             if (name != lastState) {
                 std::printf("tick %u: %s\n", tick, name.c_str());
                 lastState = name;

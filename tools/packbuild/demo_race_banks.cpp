@@ -106,17 +106,10 @@ Image dot(Rgba fill) {
     return p;
 }
 
-void assistanceFrames(BankBuilder& b) {
-    b.pictureFrame(8, art::panel(200, 120), Anchor::Centre);
-    Image top(200, 120);
-    top.roundedRect(4, 4, 192, 24, 6, rgb(art::kNavy, 220));
-    b.pictureFrame(9, top, Anchor::Centre);
-}
-
-// Centred icons: frames 10 to 24, the timed icons of the race script
-// (icon i is frame i + 10); 10 to 14 are also the assistance presets.
-void iconFrames(BankBuilder& b) {
-    const std::array<std::pair<Icon, Rgba>, 15> icons = {{
+// The icons of frames 10 to 24, the timed icons of the race script (icon
+// i is frame i + 10); the first five also mark the assistance presets 1-5.
+const std::array<std::pair<Icon, Rgba>, 15>& iconList() {
+    static const std::array<std::pair<Icon, Rgba>, 15> icons = {{
         {Icon::Flag, kWhite},
         {Icon::Star, rgb(0xFFD040)},
         {Icon::Trophy, rgb(0xFFD040)},
@@ -133,6 +126,63 @@ void iconFrames(BankBuilder& b) {
         {Icon::Play, kWhite},
         {Icon::Flag, kAccent},
     }};
+    return icons;
+}
+
+// The assistance dial, 240 by 216 about the screen's centre: the five
+// presets round a centre that closes it, each where its touch region lies
+// (centres relative to the dial's centre). The centre's lower half is left
+// for the mark of the preset in use (frame 9 + preset, drawn from its top
+// centre at the dial's centre).
+constexpr int kDialW = 240, kDialH = 216;
+constexpr float kDialCx = 120.0f, kDialCy = 108.0f;
+constexpr std::array<std::pair<float, float>, 5> kPresetCentres = {
+    {{0.0f, -75.5f}, {79.5f, -18.0f}, {49.5f, 72.0f}, {-50.5f, 72.0f}, {-80.5f, -28.0f}}};
+
+Image assistanceDial() {
+    Image p(kDialW, kDialH);
+    p.circle(kDialCx, kDialCy, 107.5f, rgb(0x101820, 150));
+    const FontRaster digits("DejaVuSans-Bold.ttf", 14);
+    for (size_t k = 0; k < kPresetCentres.size(); ++k) {
+        const float x = kDialCx + kPresetCentres[k].first;
+        const float y = kDialCy + kPresetCentres[k].second;
+        p.circle(x, y, 29.5f, kPanelEdge);
+        p.circle(x, y, 28.0f, rgb(0x202830, 230));
+        const auto& [kind, colour] = iconList()[k];
+        p.paste(art::icon(kind, 26, colour), static_cast<int>(x) - 13, static_cast<int>(y) - 21);
+        const std::string figure(1, static_cast<char>('1' + k));
+        digits.drawText(p, static_cast<int>(x) - digits.textWidth(figure) / 2, static_cast<int>(y) + 22, figure,
+                        kWhite);
+    }
+    // The centre, which closes the dial: frame 9 draws its tick above the
+    // preset's mark.
+    p.roundedRect(kDialCx - 32, kDialCy - 42, 64, 82, 10, kPanelEdge);
+    p.roundedRect(kDialCx - 31, kDialCy - 41, 62, 80, 9, rgb(art::kNavy, 235));
+    return p;
+}
+
+// A ring round the preset's mark.
+Image assistanceRim() {
+    Image p(44, 44);
+    p.fillShape(0, 0, 44, 44, kAccent, [](float x, float y) {
+        const float d2 = (x - 22.0f) * (x - 22.0f) + (y - 22.0f) * (y - 22.0f);
+        return d2 <= 21.5f * 21.5f && d2 >= 19.5f * 19.5f;
+    });
+    return p;
+}
+
+void assistanceFrames(BankBuilder& b) {
+    // The overlay slides module 6, which must be the dial: the pedals take
+    // modules 0 to 3, the rim and the tick 4 and 5.
+    const int rim = b.module(assistanceRim());
+    const int tick = b.module(art::icon(Icon::Tick, 22, rgb(0x50D060)));
+    b.frame(9, {placed(rim, -22, -4), placed(tick, -11, -38)});
+    b.pictureFrame(8, assistanceDial(), Anchor::Centre);
+}
+
+// Badges drawn from their top centre: frames 10 to 24.
+void iconFrames(BankBuilder& b) {
+    const auto& icons = iconList();
     for (size_t k = 0; k < icons.size(); ++k) {
         const int frame = 10 + static_cast<int>(k);
         if (frame == 16 || frame == 17) {
