@@ -8,6 +8,7 @@
 #endif
 
 #include "content/blit_state.h"
+#include "core/frame_doubling.h"
 #include "core/game_app.h"
 #include "core/render_setup.h"
 #include "core/settings.h"
@@ -105,158 +106,6 @@ void turnQuarter(uint16_t* __restrict dst, const uint16_t* __restrict src) {
 template <int32_t srcWidth, int32_t srcHeight, bool clockwise>
 void turnQuarter(uint16_t* __restrict dst, const uint16_t* __restrict src) {
     turnQuarterPlain<srcWidth, srcHeight, clockwise>(dst, src);
-}
-
-#endif
-
-// Doubles `pairs` pairs of source pixels of rows r0 and r1 (r1 follows r0)
-// into destination rows d0 and d1, two source pixels per step. The right
-// neighbour of a row's last pixel is the pixel that follows it in memory.
-void doubleRowPairsPlain(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint16_t* __restrict r0,
-                         const uint16_t* __restrict r1, int32_t pairs) {
-    for (int32_t i = 0; i < pairs; ++i) {
-        const uint32_t a = r0[2 * i];
-        const uint32_t b = r0[2 * i + 1];
-        const uint32_t bRight = r0[2 * i + 2];
-        const uint32_t c = r1[2 * i];
-        const uint32_t d = r1[2 * i + 1];
-        const uint32_t dRight = r1[2 * i + 2];
-        d0[4 * i] = static_cast<uint16_t>(a);
-        d0[4 * i + 1] = static_cast<uint16_t>(avg565(a, b));
-        d0[4 * i + 2] = static_cast<uint16_t>(b);
-        d0[4 * i + 3] = static_cast<uint16_t>(avg565(b, bRight));
-        d1[4 * i] = static_cast<uint16_t>(avg565(a, c));
-        d1[4 * i + 1] = static_cast<uint16_t>(avg4565(a, b, c, d));
-        d1[4 * i + 2] = static_cast<uint16_t>(avg565(b, d));
-        d1[4 * i + 3] = static_cast<uint16_t>(avg4565(b, bRight, d, dRight));
-    }
-}
-
-#if defined(__SSE2__)
-
-// The averages of avg565 and avg4565 on eight pixels at once. Their sums
-// can pass 16 bits, so each halving is the floor of the mean of two lanes,
-// (x & y) + ((x ^ y) >> 1), which never leaves one: the quarter of four
-// terms is the mean of the two pairs' means, with one more when both pairs
-// dropped a half.
-__m128i meanFloor(__m128i x, __m128i y) {
-    return _mm_add_epi16(_mm_and_si128(x, y), _mm_srli_epi16(_mm_xor_si128(x, y), 1));
-}
-
-__m128i avg565x8(__m128i p, __m128i q) {
-    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xF7DF));
-    const __m128i low = _mm_and_si128(_mm_or_si128(p, q), _mm_set1_epi16(0x0821));
-    return _mm_or_si128(low, meanFloor(_mm_and_si128(p, high), _mm_and_si128(q, high)));
-}
-
-__m128i avg4565x8(__m128i p, __m128i q, __m128i r, __m128i s) {
-    const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xE79F));
-    const __m128i pm = _mm_and_si128(p, high), qm = _mm_and_si128(q, high);
-    const __m128i rm = _mm_and_si128(r, high), sm = _mm_and_si128(s, high);
-    const __m128i halvesDropped =
-        _mm_and_si128(_mm_and_si128(_mm_xor_si128(pm, qm), _mm_xor_si128(rm, sm)), _mm_set1_epi16(1));
-    const __m128i quarter = meanFloor(meanFloor(pm, qm), _mm_add_epi16(meanFloor(rm, sm), halvesDropped));
-    const __m128i low = _mm_and_si128(_mm_or_si128(_mm_or_si128(p, q), _mm_or_si128(r, s)), _mm_set1_epi16(0x1863));
-    return _mm_or_si128(low, quarter);
-}
-
-__m128i load8(const uint16_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-void store8(uint16_t* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-// Eight source pixels a step (each read beside its right neighbour, one
-// pixel on), the pairs left over as the plain form does them.
-void doubleRowPairsSse2(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint16_t* __restrict r0,
-                        const uint16_t* __restrict r1, int32_t pairs) {
-    int32_t i = 0;
-    for (; i + 4 <= pairs; i += 4) {
-        const __m128i a = load8(r0 + 2 * i), aRight = load8(r0 + 2 * i + 1);
-        const __m128i c = load8(r1 + 2 * i), cRight = load8(r1 + 2 * i + 1);
-        const __m128i across = avg565x8(a, aRight);
-        const __m128i down = avg565x8(a, c);
-        const __m128i both = avg4565x8(a, aRight, c, cRight);
-        store8(d0 + 4 * i, _mm_unpacklo_epi16(a, across));
-        store8(d0 + 4 * i + 8, _mm_unpackhi_epi16(a, across));
-        store8(d1 + 4 * i, _mm_unpacklo_epi16(down, both));
-        store8(d1 + 4 * i + 8, _mm_unpackhi_epi16(down, both));
-    }
-    doubleRowPairsPlain(d0 + 4 * i, d1 + 4 * i, r0 + 2 * i, r1 + 2 * i, pairs - i);
-}
-
-// The same with AVX2, sixteen source pixels a step, on processors that have
-// it; what is left over goes to the SSE2 form.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i meanFloor16(__m256i x, __m256i y) {
-    return _mm256_add_epi16(_mm256_and_si256(x, y), _mm256_srli_epi16(_mm256_xor_si256(x, y), 1));
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i avg565x16(__m256i p, __m256i q) {
-    const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(0xF7DF));
-    const __m256i low = _mm256_and_si256(_mm256_or_si256(p, q), _mm256_set1_epi16(0x0821));
-    return _mm256_or_si256(low, meanFloor16(_mm256_and_si256(p, high), _mm256_and_si256(q, high)));
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i avg4565x16(__m256i p, __m256i q, __m256i r, __m256i s) {
-    const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(0xE79F));
-    const __m256i pm = _mm256_and_si256(p, high), qm = _mm256_and_si256(q, high);
-    const __m256i rm = _mm256_and_si256(r, high), sm = _mm256_and_si256(s, high);
-    const __m256i halvesDropped =
-        _mm256_and_si256(_mm256_and_si256(_mm256_xor_si256(pm, qm), _mm256_xor_si256(rm, sm)), _mm256_set1_epi16(1));
-    const __m256i quarter = meanFloor16(meanFloor16(pm, qm), _mm256_add_epi16(meanFloor16(rm, sm), halvesDropped));
-    const __m256i low =
-        _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(p, q), _mm256_or_si256(r, s)), _mm256_set1_epi16(0x1863));
-    return _mm256_or_si256(low, quarter);
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i load16(const uint16_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// Two runs of sixteen interleaved (x0 y0 x1 y1 ...) into 32 pixels. The
-// 256-bit interleaves work on each 128-bit half, so the halves are put back
-// in order after.
-[[gnu::target("avx2"), gnu::always_inline]] inline void storeInterleaved(uint16_t* p, __m256i x, __m256i y) {
-    const __m256i low = _mm256_unpacklo_epi16(x, y);
-    const __m256i high = _mm256_unpackhi_epi16(x, y);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute2x128_si256(low, high, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_permute2x128_si256(low, high, 0x31));
-}
-
-[[gnu::target("avx2")]] void doubleRowPairsAvx2(uint16_t* __restrict d0, uint16_t* __restrict d1,
-                                                const uint16_t* __restrict r0, const uint16_t* __restrict r1,
-                                                int32_t pairs) {
-    int32_t i = 0;
-    for (; i + 8 <= pairs; i += 8) {
-        const __m256i a = load16(r0 + 2 * i), aRight = load16(r0 + 2 * i + 1);
-        const __m256i c = load16(r1 + 2 * i), cRight = load16(r1 + 2 * i + 1);
-        storeInterleaved(d0 + 4 * i, a, avg565x16(a, aRight));
-        storeInterleaved(d1 + 4 * i, avg565x16(a, c), avg4565x16(a, aRight, c, cRight));
-    }
-    doubleRowPairsSse2(d0 + 4 * i, d1 + 4 * i, r0 + 2 * i, r1 + 2 * i, pairs - i);
-}
-
-using RowPairDoubler = void (*)(uint16_t* __restrict, uint16_t* __restrict, const uint16_t* __restrict,
-                                const uint16_t* __restrict, int32_t);
-
-// The widest form the processor runs, chosen once.
-RowPairDoubler rowPairDoubler() {
-    static const RowPairDoubler chosen = __builtin_cpu_supports("avx2") ? doubleRowPairsAvx2 : doubleRowPairsSse2;
-    return chosen;
-}
-
-void doubleRowPairs(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint16_t* __restrict r0,
-                    const uint16_t* __restrict r1, int32_t pairs) {
-    rowPairDoubler()(d0, d1, r0, r1, pairs);
-}
-
-#else
-
-void doubleRowPairs(uint16_t* __restrict d0, uint16_t* __restrict d1, const uint16_t* __restrict r0,
-                    const uint16_t* __restrict r1, int32_t pairs) {
-    doubleRowPairsPlain(d0, d1, r0, r1, pairs);
 }
 
 #endif
@@ -362,41 +211,7 @@ void rotateFrame270() {
 }
 
 void upscale2x565(uint16_t* dst, const uint16_t* src, int32_t w, int32_t h) {
-    if (dst == nullptr || src == nullptr || w < 2 || (w & 1) != 0 || h < 2) {
-        return;
-    }
-    const int32_t pairs = w / 2;
-    const std::ptrdiff_t dstPitch = 2 * static_cast<std::ptrdiff_t>(w);
-    // The last source row is not doubled: the last two destination rows keep
-    // what they hold.
-    for (int32_t y = 0; y + 1 < h; ++y) {
-        const uint16_t* r0 = src + static_cast<std::ptrdiff_t>(y) * w;
-        const uint16_t* r1 = r0 + w;
-        uint16_t* d0 = dst + 2 * static_cast<std::ptrdiff_t>(y) * dstPitch;
-        uint16_t* d1 = d0 + dstPitch;
-        if (y + 2 < h) {
-            doubleRowPairs(d0, d1, r0, r1, pairs);
-            continue;
-        }
-        // The last doubled row: the last pixel's right neighbour in the row
-        // below would lie one beyond the source; the pixel itself stands in.
-        doubleRowPairs(d0, d1, r0, r1, pairs - 1);
-        const uint32_t a = r0[w - 2];
-        const uint32_t b = r0[w - 1];
-        const uint32_t bRight = r1[0];
-        const uint32_t c = r1[w - 2];
-        const uint32_t dd = r1[w - 1];
-        uint16_t* o0 = d0 + dstPitch - 4;
-        uint16_t* o1 = d1 + dstPitch - 4;
-        o0[0] = static_cast<uint16_t>(a);
-        o0[1] = static_cast<uint16_t>(avg565(a, b));
-        o0[2] = static_cast<uint16_t>(b);
-        o0[3] = static_cast<uint16_t>(avg565(b, bRight));
-        o1[0] = static_cast<uint16_t>(avg565(a, c));
-        o1[1] = static_cast<uint16_t>(avg4565(a, b, c, dd));
-        o1[2] = static_cast<uint16_t>(avg565(b, dd));
-        o1[3] = static_cast<uint16_t>(avg4565(b, bRight, dd, dd));
-    }
+    upscale2x565In(widestDoublingForm(), dst, src, w, h);
 }
 
 void presentFrame() {

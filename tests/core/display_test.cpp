@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "content/blit_state.h"
 #include "content/canvas2d.h"
+#include "core/frame_doubling.h"
 #include "core/input.h"
 #include "platform/headless.h"
 #include "render/internal/screen_size.h"
@@ -19,6 +21,9 @@
 namespace {
 
 using testing_support::LoggingState;
+
+constexpr core::DoublingForm kDoublingForms[] = {core::DoublingForm::kPlain, core::DoublingForm::kVector,
+                                                 core::DoublingForm::kAvx2, core::DoublingForm::kAvx512};
 
 TEST(UpscaleTest, AveragesOfEqualPixelsAreThePixel) {
     for (uint32_t p = 0; p <= 0xFFFF; ++p) {
@@ -54,38 +59,69 @@ TEST(UpscaleTest, DoublesAHandComputedFrame) {
 }
 
 // Every pixel of the doubling by its neighbours, over frames of many
-// sizes: wide rows go sixteen or eight source pixels at a time and what is
-// left one pair at a time, so every width from 2 up to past 64 meets each
-// path and each way they hand over.
+// sizes, in every form this processor runs: wide rows go in strips of 32,
+// 16 or 8 source columns and what is left one pixel at a time, so every
+// width from 2 up to past 64 meets each strip width and each way they hand
+// over.
 TEST(UpscaleTest, EveryPixelFollowsItsNeighboursInFramesOfEverySize) {
-    std::mt19937 random(7);
-    for (int32_t w = 2; w <= 72; w += 2) {
-        for (const int32_t h : {2, 3, 5}) {
-            std::vector<uint16_t> src(static_cast<size_t>(w) * h);
-            for (uint16_t& p : src) {
-                p = static_cast<uint16_t>(random());
-            }
-            std::vector<uint16_t> dst(static_cast<size_t>(4) * w * h, 0xABCD);
-            core::upscale2x565(dst.data(), src.data(), w, h);
-            const auto at = [&](int32_t x, int32_t y) -> uint32_t { return src[static_cast<size_t>(y) * w + x]; };
-            const auto out = [&](int32_t x, int32_t y) { return dst[static_cast<size_t>(y) * 2 * w + x]; };
-            for (int32_t y = 0; y + 1 < h; ++y) {
-                for (int32_t x = 0; x < w; ++x) {
-                    // The right neighbour of a row's last pixel follows it in
-                    // memory; below the last doubled row there is none, and
-                    // the pixel stands in for itself.
-                    const uint32_t a = at(x, y), c = at(x, y + 1);
-                    const uint32_t aRight = x + 1 < w ? at(x + 1, y) : at(0, y + 1);
-                    const uint32_t cRight = x + 1 < w ? at(x + 1, y + 1) : y + 2 < h ? at(0, y + 2) : c;
-                    ASSERT_EQ(out(2 * x, 2 * y), a) << w << " by " << h << " at " << x << "," << y;
-                    ASSERT_EQ(out(2 * x + 1, 2 * y), core::avg565(a, aRight)) << w << " by " << h << " at " << x;
-                    ASSERT_EQ(out(2 * x, 2 * y + 1), core::avg565(a, c)) << w << " by " << h << " at " << x;
-                    ASSERT_EQ(out(2 * x + 1, 2 * y + 1), core::avg4565(a, aRight, c, cRight))
-                        << w << " by " << h << " at " << x << "," << y;
+    for (const core::DoublingForm form : kDoublingForms) {
+        if (!core::doublingFormRuns(form)) {
+            continue;
+        }
+        SCOPED_TRACE(static_cast<int>(form));
+        std::mt19937 random(7);
+        for (int32_t w = 2; w <= 72; w += 2) {
+            for (const int32_t h : {2, 3, 5}) {
+                std::vector<uint16_t> src(static_cast<size_t>(w) * h);
+                for (uint16_t& p : src) {
+                    p = static_cast<uint16_t>(random());
+                }
+                std::vector<uint16_t> dst(static_cast<size_t>(4) * w * h, 0xABCD);
+                core::upscale2x565In(form, dst.data(), src.data(), w, h);
+                const auto at = [&](int32_t x, int32_t y) -> uint32_t { return src[static_cast<size_t>(y) * w + x]; };
+                const auto out = [&](int32_t x, int32_t y) { return dst[static_cast<size_t>(y) * 2 * w + x]; };
+                for (int32_t y = 0; y + 1 < h; ++y) {
+                    for (int32_t x = 0; x < w; ++x) {
+                        // The right neighbour of a row's last pixel follows it in
+                        // memory; below the last doubled row there is none, and
+                        // the pixel stands in for itself.
+                        const uint32_t a = at(x, y), c = at(x, y + 1);
+                        const uint32_t aRight = x + 1 < w ? at(x + 1, y) : at(0, y + 1);
+                        const uint32_t cRight = x + 1 < w ? at(x + 1, y + 1) : y + 2 < h ? at(0, y + 2) : c;
+                        ASSERT_EQ(out(2 * x, 2 * y), a) << w << " by " << h << " at " << x << "," << y;
+                        ASSERT_EQ(out(2 * x + 1, 2 * y), core::avg565(a, aRight)) << w << " by " << h << " at " << x;
+                        ASSERT_EQ(out(2 * x, 2 * y + 1), core::avg565(a, c)) << w << " by " << h << " at " << x;
+                        ASSERT_EQ(out(2 * x + 1, 2 * y + 1), core::avg4565(a, aRight, c, cRight))
+                            << w << " by " << h << " at " << x << "," << y;
+                    }
+                }
+                for (int32_t i = 4 * w * (h - 1); i < 4 * w * h; ++i) {
+                    ASSERT_EQ(dst[i], 0xABCD) << w << " by " << h << ": the last two rows are not written";
                 }
             }
-            for (int32_t i = 4 * w * (h - 1); i < 4 * w * h; ++i) {
-                ASSERT_EQ(dst[i], 0xABCD) << w << " by " << h << ": the last two rows are not written";
+        }
+    }
+}
+
+// Whole frames of both layouts, and the frame upscale2x565 itself doubles:
+// every form writes the bytes of the plain one.
+TEST(UpscaleTest, EveryFormDoublesAWholeFrameAsThePlainOneDoes) {
+    std::mt19937 random(11);
+    std::vector<uint16_t> src(core::kFramePixels);
+    for (uint16_t& p : src) {
+        p = static_cast<uint16_t>(random());
+    }
+    for (const auto& [w, h] : {std::pair{400, 240}, std::pair{240, 400}}) {
+        std::vector<uint16_t> plain(4 * core::kFramePixels, 0x5A5A);
+        core::upscale2x565In(core::DoublingForm::kPlain, plain.data(), src.data(), w, h);
+        std::vector<uint16_t> widest(4 * core::kFramePixels, 0x5A5A);
+        core::upscale2x565(widest.data(), src.data(), w, h);
+        EXPECT_EQ(widest, plain) << w << " by " << h;
+        for (const core::DoublingForm form : kDoublingForms) {
+            if (core::doublingFormRuns(form)) {
+                std::vector<uint16_t> dst(4 * core::kFramePixels, 0x5A5A);
+                core::upscale2x565In(form, dst.data(), src.data(), w, h);
+                EXPECT_EQ(dst, plain) << w << " by " << h << " in form " << static_cast<int>(form);
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include "bench/run_times.h"
 #include "core/display.h"
+#include "core/frame_doubling.h"
 
 namespace {
 
@@ -60,6 +61,24 @@ void BM_DoubleOnly(benchmark::State& state) {
     countFrame(state);
 }
 BENCHMARK(BM_DoubleOnly)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
+// The same in each form of the doubling this processor runs (0 plain, 1
+// eight pixels a step, 2 AVX2, 3 AVX-512).
+void BM_DoubleOnlyIn(benchmark::State& state) {
+    const auto form = static_cast<core::DoublingForm>(state.range(0));
+    if (!core::doublingFormRuns(form)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    makeFrame();
+    core::Display& d = core::display();
+    for (auto _ : state) {
+        core::upscale2x565In(form, d.landscapeFrame.data(), d.backBuffer.data(), 400, 240);
+        benchmark::ClobberMemory();
+    }
+    countFrame(state);
+}
+BENCHMARK(BM_DoubleOnlyIn)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 void BM_TurnOnly(benchmark::State& state) {
     makeFrame();
