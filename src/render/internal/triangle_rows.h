@@ -212,7 +212,13 @@ void triangleRows(RenderContext& c, const TriangleRows& t) {
     for (int32_t first = std::max(rows.first, t.top); first < end; first += kRowWindow) {
         const int32_t n = collectRows(t, {first, std::min(end, first + kRowWindow)}, c.frameWidth, spans);
         for (int32_t i = 0; i < n; ++i) {
-            Kind::row(setup, spans[i].offset, spans[i].record);
+            const SpanRecord& r = spans[i].record;
+            // The walk left out the rows without pixels: the row's own test
+            // for them can go.
+            if ((r.xRight >> 15) <= (r.xLeft >> 15)) {
+                __builtin_unreachable();
+            }
+            Kind::row(setup, spans[i].offset, r);
         }
     }
 }
