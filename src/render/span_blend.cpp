@@ -15,13 +15,13 @@ using namespace span;
 // between two clears of the buffers, however many shadows cover it.
 struct ShadowSpan {
     static bool prepare(const RenderContext& c, SpanSetup& s) { return prepareFrame(c, s) && s.shadowMask != nullptr; }
-    static void row(const SpanSetup& s, uint16_t* row, const SpanRecord& r) {
+    static void row(const SpanSetup& s, ptrdiff_t offset, const SpanRecord& r) {
         Run run;
         if (!runBounds(s, r, run)) {
             return;
         }
-        uint16_t* pixel = row + run.x0;
-        uint8_t* flag = s.shadowMask + (row - s.colourBuffer) + run.x0;
+        uint16_t* pixel = s.colourBuffer + offset + run.x0;
+        uint8_t* flag = s.shadowMask + offset + run.x0;
         for (int32_t k = 0; k < run.count; ++k, ++pixel, ++flag) {
             if (*flag == 0) {
                 *pixel = fold(((spread(*pixel) * 20) >> 5) & kSpreadMask);

@@ -148,8 +148,8 @@ void fillTriangle(RenderContext& c, TriangleRecord& r) {
 
 namespace span {
 
-int32_t collectRows(const TriangleRows& t, RowLimits window, uint16_t* colourBuffer, int32_t frameWidth, RowSpan* out) {
-    return collectRowsWith<EdgePair>(t, window, colourBuffer, frameWidth, out);
+int32_t collectRows(const TriangleRows& t, RowLimits window, int32_t frameWidth, RowSpan* out) {
+    return collectRowsWith<EdgePair>(t, window, frameWidth, out);
 }
 
 }  // namespace span

@@ -197,7 +197,7 @@ TEST_F(SpanPathsTest, EveryRoutineDrawsWhatThePlainRulesDrawOverRandomSpans) {
 }
 
 // The walk of a triangle's rows, one edge value at a time and four to a
-// register, over random edges: the same rows, records and row pointers.
+// register, over random edges: the same rows, records and row offsets.
 TEST_F(SpanPathsTest, BothEdgeWalksCollectTheSameRows) {
     const auto edge = [this] {
         render::Edge e{};
@@ -220,12 +220,11 @@ TEST_F(SpanPathsTest, BothEdgeWalksCollectTheSameRows) {
         t.lower = edge();
         t.lowerOnLeft = random() % 2 == 0;
         const render::span::RowLimits window{between(0, 100), between(100, 240)};
-        const int32_t n =
-            render::span::collectRowsWith<render::span::PlainEdgePair>(t, window, pixels.data(), kWidth, plain.data());
-        const int32_t m = render::span::collectRows(t, window, pixels.data(), kWidth, vector.data());
+        const int32_t n = render::span::collectRowsWith<render::span::PlainEdgePair>(t, window, kWidth, plain.data());
+        const int32_t m = render::span::collectRows(t, window, kWidth, vector.data());
         ASSERT_EQ(m, n) << "trial " << trial;
         for (int32_t i = 0; i < n; ++i) {
-            ASSERT_EQ(vector[i].row, plain[i].row) << "trial " << trial << ", row " << i;
+            ASSERT_EQ(vector[i].offset, plain[i].offset) << "trial " << trial << ", row " << i;
             const SpanRecord& a = vector[i].record;
             const SpanRecord& b = plain[i].record;
             ASSERT_TRUE(a.xLeft == b.xLeft && a.xRight == b.xRight && a.zLeft == b.zLeft && a.zRight == b.zRight &&

@@ -3,9 +3,10 @@
 // the steps across a run, the texel address and the depth modes. A span
 // kind (textured_span.h, span_blend.cpp) is a type with two members:
 //   static bool prepare(const RenderContext&, SpanSetup&)   once a triangle
-//   static void row(const SpanSetup&, uint16_t* row, const SpanRecord&)
+//   static void row(const SpanSetup&, ptrdiff_t offset, const SpanRecord&)
 // prepare gathers what every row reads and is false when no row of the
-// triangle can draw anything; row draws one run. The table routines of
+// triangle can draw anything; row draws one run, on the row whose first
+// pixel lies `offset` pixels from the frame's. The table routines of
 // raster_routines.h are these two put together: SpanRoutine for one row
 // (spanRow, textured_span.h), RowsRoutine for every row of a triangle
 // (triangleRows, triangle_rows.h).
@@ -76,7 +77,7 @@ TexelAddress texelAddress(const TextureObject& t) {
 // What every row of one triangle's spans reads, gathered once a triangle.
 struct SpanSetup {
     const uint32_t* reciprocal = nullptr;  // the reciprocal table; never null once prepared
-    uint16_t* colourBuffer = nullptr;      // a row's depth and mask entries lie at its offset from this
+    uint16_t* colourBuffer = nullptr;      // a pixel's depth and mask entries lie at its offset from this
     uint32_t* depthBuffer = nullptr;
     uint8_t* shadowMask = nullptr;
     int32_t viewportWidth = 0;
@@ -198,9 +199,10 @@ struct RunPixels {
     uint16_t* pixels;
     uint32_t* depths;  // null in depth mode 0
 
-    RunPixels(const SpanSetup& s, uint16_t* row, const Run& run) : pixels(row + run.x0), depths(nullptr) {
+    RunPixels(const SpanSetup& s, ptrdiff_t offset, const Run& run)
+        : pixels(s.colourBuffer + offset + run.x0), depths(nullptr) {
         if constexpr (Depth != kDepthNone) {
-            depths = s.depthBuffer + (row - s.colourBuffer) + run.x0;
+            depths = s.depthBuffer + offset + run.x0;
         }
     }
     uint16_t* pixel(int32_t k) const { return pixels + k; }

@@ -71,9 +71,17 @@ inline void drawStretchPlain(const TexelSource<Blend>& t, const RunPixels<Depth>
 // steps, moved on four pixels at a time; it wraps.
 class FourLanes {
 public:
-    FourLanes(uint32_t first, uint32_t step)
-        : value_(_mm_setr_epi32(word(first), word(first + step), word(first + 2 * step), word(first + 3 * step))),
-          step_(_mm_set1_epi32(word(4 * step))) {}
+    // The lanes' 0, 1, 2 and 3 steps as the step masked into lanes 1 and 3
+    // plus twice the step masked into lanes 2 and 3: adds and masks in the
+    // vector, where four scalar sums would each have to be moved in.
+    FourLanes(uint32_t first, uint32_t step) {
+        const __m128i once = _mm_set1_epi32(word(step));
+        const __m128i twice = _mm_add_epi32(once, once);
+        const __m128i steps = _mm_add_epi32(_mm_and_si128(once, _mm_setr_epi32(0, -1, 0, -1)),
+                                            _mm_and_si128(twice, _mm_setr_epi32(0, 0, -1, -1)));
+        value_ = _mm_add_epi32(_mm_set1_epi32(word(first)), steps);
+        step_ = _mm_add_epi32(twice, twice);
+    }
     __m128i value() const { return value_; }
     void next() { value_ = _mm_add_epi32(value_, step_); }
 

@@ -17,7 +17,7 @@ namespace render::span {
 // stretch. Depth mode 0 reads no z at all; the others step z by the
 // wrapping 32-bit step.
 template <uint32_t Depth, class Blend>
-inline void affineRun(const SpanSetup& s, uint16_t* row, const SpanRecord& r, const Run& run) {
+inline void affineRun(const SpanSetup& s, ptrdiff_t offset, const SpanRecord& r, const Run& run) {
     uint32_t z = 0, dz = 0;
     if constexpr (Depth != kDepthNone) {
         dz = stepAffineDepth(r.zLeft, r.zRight, run.scale);
@@ -31,7 +31,8 @@ inline void affineRun(const SpanSetup& s, uint16_t* row, const SpanRecord& r, co
         return TexelStep{static_cast<uint32_t>(uL) << 24, du, static_cast<uint32_t>(vL) << 24, dv}.at(k + run.skip);
     };
     const Blend blend(s);
-    drawStretch<Depth, Blend>({blend, s.indices, s.address}, RunPixels<Depth>(s, row, run), 0, run.count, z, dz, words);
+    drawStretch<Depth, Blend>({blend, s.indices, s.address}, RunPixels<Depth>(s, offset, run), 0, run.count, z, dz,
+                              words);
 }
 
 // Perspective mapping: z, u times z and v times z step linearly across the
@@ -43,7 +44,7 @@ inline void affineRun(const SpanSetup& s, uint16_t* row, const SpanRecord& r, co
 constexpr int32_t kBlockPixels = 16;
 
 template <uint32_t Depth, class Blend>
-inline void perspectiveRun(const SpanSetup& s, uint16_t* row, const SpanRecord& r, const Run& run) {
+inline void perspectiveRun(const SpanSetup& s, ptrdiff_t offset, const SpanRecord& r, const Run& run) {
     const uint32_t dz = step64(r.zLeft, r.zRight, run.scale);
     const uint32_t duz = step64(r.uLeft, r.uRight, run.scale);
     const uint32_t dvz = step64(r.vLeft, r.vRight, run.scale);
@@ -65,7 +66,7 @@ inline void perspectiveRun(const SpanSetup& s, uint16_t* row, const SpanRecord& 
     const auto w = [reciprocal](uint32_t depth) {
         return reciprocal[std::min(depth >> 7, static_cast<uint32_t>(math::kReciprocalEntries - 1))] >> 7;
     };
-    const RunPixels<Depth> p(s, row, run);
+    const RunPixels<Depth> p(s, offset, run);
     const int32_t count = run.count;
     // The whole run as one block first: on ground seen level, z hardly
     // changes along a row.
@@ -112,15 +113,15 @@ struct TexturedSpan {
         // A frame with no depth buffer draws none of the depth-mode spans.
         return Depth == kDepthNone || s.depthBuffer != nullptr;
     }
-    static void row(const SpanSetup& s, uint16_t* row, const SpanRecord& r) {
+    static void row(const SpanSetup& s, ptrdiff_t offset, const SpanRecord& r) {
         Run run;
         if (!runBounds(s, r, run)) {
             return;
         }
         if constexpr (Mapping == kMappingAffine) {
-            affineRun<Depth, Blend>(s, row, r, run);
+            affineRun<Depth, Blend>(s, offset, r, run);
         } else {
-            perspectiveRun<Depth, Blend>(s, row, r, run);
+            perspectiveRun<Depth, Blend>(s, offset, r, run);
         }
     }
 };
@@ -130,7 +131,7 @@ template <class Kind>
 void spanRow(RenderContext& c, uint16_t* row, const SpanRecord& s) {
     SpanSetup setup;
     if (Kind::prepare(c, setup)) {
-        Kind::row(setup, row, s);
+        Kind::row(setup, row - setup.colourBuffer, s);
     }
 }
 

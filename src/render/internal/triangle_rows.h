@@ -68,10 +68,11 @@ inline RowLimits rowLimits(const RenderContext& c) {
     return {std::max(c.viewportY, 0), std::min(c.viewportHeight, c.frameHeight)};
 }
 
-// One row of a triangle with pixels to draw: its first pixel in the colour
-// buffer and its span record.
+// One row of a triangle with pixels to draw: its first pixel's offset from
+// the frame's (in the colour, depth and mask buffers alike) and its span
+// record.
 struct RowSpan {
-    uint16_t* row;
+    ptrdiff_t offset;
     SpanRecord record;
 };
 
@@ -156,8 +157,7 @@ using EdgePair = PlainEdgePair;
 // Rows y0 to y1 - 1 of the window between the pair's edges, into out from
 // n on; false once the window's end row is reached.
 template <class Pair>
-bool collectPart(RowLimits window, int32_t y0, int32_t y1, Pair& edges, uint16_t* colourBuffer, int32_t frameWidth,
-                 RowSpan* out, int32_t& n) {
+bool collectPart(RowLimits window, int32_t y0, int32_t y1, Pair& edges, int32_t frameWidth, RowSpan* out, int32_t& n) {
     if (y0 >= window.end) {
         return false;
     }
@@ -168,10 +168,10 @@ bool collectPart(RowLimits window, int32_t y0, int32_t y1, Pair& edges, uint16_t
         y += skipped;
     }
     const int32_t stop = std::min(y1, window.end);
-    uint16_t* row = colourBuffer + static_cast<ptrdiff_t>(y) * frameWidth;
-    for (; y < stop; ++y, row += frameWidth, edges.step()) {
+    ptrdiff_t offset = static_cast<ptrdiff_t>(y) * frameWidth;
+    for (; y < stop; ++y, offset += frameWidth, edges.step()) {
         if ((edges.rightX() >> 15) > (edges.leftX() >> 15)) {
-            out[n].row = row;
+            out[n].offset = offset;
             edges.record(out[n].record);
             ++n;
         }
@@ -185,20 +185,19 @@ bool collectPart(RowLimits window, int32_t y0, int32_t y1, Pair& edges, uint16_t
 // and advanced over the rows above the window, as the walk of the whole
 // frame steps them.
 template <class Pair>
-int32_t collectRowsWith(const TriangleRows& t, RowLimits window, uint16_t* colourBuffer, int32_t frameWidth,
-                        RowSpan* out) {
+int32_t collectRowsWith(const TriangleRows& t, RowLimits window, int32_t frameWidth, RowSpan* out) {
     int32_t n = 0;
     Pair edges(t.left, t.right);
-    if (!collectPart(window, t.top, t.middle, edges, colourBuffer, frameWidth, out, n) || t.middle == t.bottom) {
+    if (!collectPart(window, t.top, t.middle, edges, frameWidth, out, n) || t.middle == t.bottom) {
         return n;
     }
     edges.replace(t.lowerOnLeft, t.lower);
-    collectPart(window, t.middle, t.bottom, edges, colourBuffer, frameWidth, out, n);
+    collectPart(window, t.middle, t.bottom, edges, frameWidth, out, n);
     return n;
 }
 
 // collectRowsWith<EdgePair>, compiled once.
-int32_t collectRows(const TriangleRows& t, RowLimits window, uint16_t* colourBuffer, int32_t frameWidth, RowSpan* out);
+int32_t collectRows(const TriangleRows& t, RowLimits window, int32_t frameWidth, RowSpan* out);
 
 // The table's routine for every row of a triangle.
 template <class Kind>
@@ -211,10 +210,15 @@ void triangleRows(RenderContext& c, const TriangleRows& t) {
     const int32_t end = std::min(rows.end, t.bottom);
     RowSpan spans[kRowWindow];
     for (int32_t first = std::max(rows.first, t.top); first < end; first += kRowWindow) {
-        const int32_t n =
-            collectRows(t, {first, std::min(end, first + kRowWindow)}, c.colourBuffer, c.frameWidth, spans);
+        const int32_t n = collectRows(t, {first, std::min(end, first + kRowWindow)}, c.frameWidth, spans);
         for (int32_t i = 0; i < n; ++i) {
-            Kind::row(setup, spans[i].row, spans[i].record);
+            const SpanRecord& r = spans[i].record;
+            // The walk left out the rows without pixels: the row's own test
+            // for them can go.
+            if ((r.xRight >> 15) <= (r.xLeft >> 15)) {
+                __builtin_unreachable();
+            }
+            Kind::row(setup, spans[i].offset, r);
         }
     }
 }
