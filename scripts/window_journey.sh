@@ -14,10 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/release}
-if [ ! -x "$build/ostravel" ] || [ ! -x "$build/tools/packbuild/packbuild" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_TESTS=OFF >/dev/null
-  cmake --build "$build" --target ostravel
-fi
+# Always brought up to date: a game built before the last change would be
+# played instead of the one under test.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_TESTS=OFF >/dev/null
+cmake --build "$build" --target ostravel packbuild >/dev/null
 
 work=$(mktemp -d)
 game_pid=""
