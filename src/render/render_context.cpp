@@ -134,9 +134,9 @@ int32_t createFrameBuffers(RenderContext& c, uint16_t* pixels) {
     // Rebinding replaces the buffers rather than losing them.
     freeDepthAndShadow(c);
     uint32_t n = static_cast<uint32_t>(c.frameHeight + 1) * static_cast<uint32_t>(c.frameWidth);
-    // Eight entries more: the depth test of eight pixels at once may read
-    // seven entries past a run's end, whatever the frame's width.
-    n = (n + 8 + 3) & ~3u;
+    // Four entries more: the depth test of four pixels at once may read
+    // three entries past a run's end, whatever the frame's width.
+    n = (n + 4 + 3) & ~3u;
     if (c.depthBufferConfigured) {
         c.depthBuffer = static_cast<uint32_t*>(base::allocZeroed(n * sizeof(uint32_t)));
     }

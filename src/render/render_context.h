@@ -79,8 +79,8 @@ struct RenderContext : base::HookAllocated {
     std::array<TextureObject, kTextureSlots> textures{};
 
     uint16_t* colourBuffer = nullptr;  // RGB565, frameWidth pixels a row
-    uint32_t* depthBuffer = nullptr;   // one row and eight entries more than the frame
-    uint8_t* shadowMask = nullptr;     // one row and eight entries more than the frame
+    uint32_t* depthBuffer = nullptr;   // one row and four entries more than the frame
+    uint8_t* shadowMask = nullptr;     // one row and four entries more than the frame
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     uint32_t depthBufferConfigured = 0;

@@ -1,6 +1,6 @@
-// Blend mode 0's routines: the eight-pixel form where the processor has
-// AVX2 and the build made one, the four-pixel form otherwise. Both draw the
-// same pixels and depths.
+// Blend mode 0's routines: the form with gathered reads where the processor
+// has AVX2 and the build made one, the four-pixel form otherwise. Both draw
+// the same pixels and depths.
 
 #include "render/internal/palette_span.h"
 #include "render/internal/raster_routines.h"

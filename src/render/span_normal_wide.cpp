@@ -1,6 +1,7 @@
 // Blend mode 0's routines compiled for AVX2 (the build gives this file
-// -mavx2): span_stretch.h then draws eight pixels a group. Reached only
-// through spanNormal, once the processor is known to have AVX2.
+// -mavx2): span_stretch.h then gathers the index bytes and colours of four
+// pixels at once. Reached only through spanNormal, once the processor is
+// known to have AVX2.
 
 #include "render/internal/palette_span.h"
 #include "render/internal/raster_routines.h"

@@ -26,7 +26,7 @@ struct PaletteColour {
     }
     static constexpr bool kEveryTexelShows = !Keyed;
     // The colour is the palette's entry of the index alone, for the groups
-    // of span_stretch.h that read eight entries at once.
+    // of span_stretch.h that gather four entries at once.
     static constexpr bool kPaletteLookup = true;
     static constexpr bool kKeyed = Keyed;
     explicit PaletteColour(const SpanSetup& s) : palette(s.palette), paletteEntries(s.paletteEntries) {}

@@ -23,11 +23,11 @@ struct SpanRoutines {
     RowsRoutine rows;
 };
 // Blend mode 0: with `wide` and a processor that has AVX2, the routines
-// that draw eight pixels a group; the same pixels and depths either way.
+// whose texel and colour reads are gathered; the same pixels and depths
+// either way.
 SpanRoutines spanNormal(uint32_t mapping, uint32_t depth, uint32_t colourKey, bool wide);
 SpanRoutines spanNormalWide(uint32_t mapping, uint32_t depth, uint32_t colourKey);
-// True once when the build has the eight-pixel routines and the processor
-// runs them.
+// True when the build has those routines and the processor runs them.
 bool wideSpansAvailable();
 SpanRoutines spanShadow();
 SpanRoutines spanIndexAlpha(uint32_t mapping, uint32_t depth);

@@ -19,8 +19,8 @@
 #include "render/render_context.h"
 
 // The span code is compiled twice: as it stands and, in
-// span_normal_wide.cpp, for AVX2 (span_stretch.h's eight-pixel groups),
-// chosen at start-up. Each compilation keeps its inline functions under a
+// span_normal_wide.cpp, for AVX2 (span_stretch.h's gathered reads), chosen
+// at start-up. Each compilation keeps its inline functions under a
 // name of its own, so that the linker never hands one of them to the other.
 #if defined(__AVX2__)
 #define OSTRAVEL_SPAN_LANES lanes8
