@@ -44,6 +44,7 @@ void fillRoutineTables(RenderContext& c) {
         st.rowsRoutines[spanRoutineIndex(state)] = routines.rows;
     };
     constexpr uint8_t kAffine = 0, kPerspective = 2;
+    const bool wide = wideSpansAvailable();
     for (uint8_t depth = 0; depth < 4; ++depth) {
         const RasterState affine{static_cast<uint8_t>(kAffine | depth << 2), 0};
         const RasterState perspective{static_cast<uint8_t>(kPerspective | depth << 2), 0};
@@ -53,7 +54,7 @@ void fillRoutineTables(RenderContext& c) {
         for (const uint8_t mapping : {kAffine, kPerspective}) {
             for (uint8_t key = 0; key < 2; ++key) {
                 const RasterState normal{static_cast<uint8_t>(mapping | depth << 2 | key << 7), 0};
-                put(normal, spanNormal(mapping, depth, key));
+                put(normal, spanNormal(mapping, depth, key, wide));
             }
             const RasterState indexAlpha{static_cast<uint8_t>(mapping | depth << 2),
                                          static_cast<uint8_t>(SpanBlendMode::IndexAlpha)};

@@ -28,7 +28,7 @@ TexturePool* createTexturePool() {
     }
     // Committed up front on the handset; here the pages come as they are
     // first written.
-    pool->base = static_cast<uint8_t*>(std::calloc(kTexturePoolBytes, 1));
+    pool->base = static_cast<uint8_t*>(std::calloc(kTexturePoolBytes + kTexelReadSlack, 1));
     poolSlot() = pool;
     return pool;
 }

@@ -13,6 +13,9 @@ namespace render {
 
 constexpr size_t kTexturePoolBytes = 0x1800000;
 constexpr int32_t kTexturePoolChunks = 1024;
+// Bytes past the region that no chunk takes: the span routines read a
+// texel's index as the four bytes from it, the last texel's too.
+constexpr size_t kTexelReadSlack = 4;
 
 struct TexturePool : base::HookAllocated {
     uint8_t* base = nullptr;  // the region; null when it could not be had

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "math/tables.h"
+#include "render/internal/raster_routines.h"
 #include "render/internal/triangle_rows.h"
 #include "render/raster_fixture.h"
 
@@ -140,6 +141,10 @@ protected:
         }
         return s;
     }
+    // The palette-colour routines of one form in the tables.
+    void useNormalRoutines(bool wide);
+    // Random spans of every kind against plainSpan.
+    void drawRandomSpans();
     // Stored depths about the span's z, so that some pixels pass, some fail
     // and some tie.
     void randomDepths(int32_t y, const SpanRecord& s) {
@@ -151,18 +156,45 @@ protected:
     }
 };
 
+// Both forms of the palette-colour routines, the four-pixel one and, where
+// the processor has AVX2, the one whose reads are gathered.
 TEST_F(SpanPathsTest, EveryRoutineDrawsWhatThePlainRulesDrawOverRandomSpans) {
+    for (const bool wide : {false, true}) {
+        if (wide && !render::wideSpansAvailable()) {
+            continue;
+        }
+        SCOPED_TRACE(wide ? "gathered reads" : "four-pixel form");
+        useNormalRoutines(wide);
+        drawRandomSpans();
+    }
+}
+
+void SpanPathsTest::useNormalRoutines(bool wide) {
+    render::RenderStages& st = *ctx().stages;
+    for (const uint32_t mapping : {0u, 2u}) {
+        for (uint32_t depth = 0; depth < 4; ++depth) {
+            for (uint32_t key = 0; key < 2; ++key) {
+                const render::SpanRoutines r = render::spanNormal(mapping, depth, key, wide);
+                st.spanRoutines[render::spanRoutineIndex(rasterState(mapping, depth, key))] = r.span;
+                st.rowsRoutines[render::spanRoutineIndex(rasterState(mapping, depth, key))] = r.rows;
+            }
+        }
+    }
+}
+
+void SpanPathsTest::drawRandomSpans() {
     struct Shape {
         uint32_t lw, lh;
+        uint32_t entries;  // the palette's; the indices stay below it
     };
-    const Shape shapes[] = {{0, 0}, {0, 2}, {4, 0}, {3, 3}, {6, 5}, {7, 7}, {8, 6}};
+    const Shape shapes[] = {{0, 0, 256}, {0, 2, 256}, {4, 0, 256}, {3, 3, 16}, {6, 5, 256}, {7, 7, 3}, {8, 6, 256}};
     for (const Shape shape : shapes) {
         const uint32_t w = 1u << shape.lw, h = 1u << shape.lh;
         std::vector<uint8_t> indices(w * h);
         for (uint8_t& i : indices) {
-            i = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random());
+            i = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random() % shape.entries);
         }
-        std::vector<uint16_t> colours(256);
+        std::vector<uint16_t> colours(shape.entries);
         for (uint16_t& c : colours) {
             c = static_cast<uint16_t>(random());
         }

@@ -22,7 +22,13 @@ struct SpanRoutines {
     SpanRoutine span;
     RowsRoutine rows;
 };
-SpanRoutines spanNormal(uint32_t mapping, uint32_t depth, uint32_t colourKey);
+// Blend mode 0: with `wide` and a processor that has AVX2, the routines
+// whose texel and colour reads are gathered; the same pixels and depths
+// either way.
+SpanRoutines spanNormal(uint32_t mapping, uint32_t depth, uint32_t colourKey, bool wide);
+SpanRoutines spanNormalWide(uint32_t mapping, uint32_t depth, uint32_t colourKey);
+// True when the build has those routines and the processor runs them.
+bool wideSpansAvailable();
 SpanRoutines spanShadow();
 SpanRoutines spanIndexAlpha(uint32_t mapping, uint32_t depth);
 

@@ -18,7 +18,17 @@
 #include "render/internal/raster_state.h"
 #include "render/render_context.h"
 
-namespace render::span {
+// The span code is compiled twice: as it stands and, in
+// span_normal_wide.cpp, for AVX2 (span_stretch.h's gathered reads), chosen
+// at start-up. Each compilation keeps its inline functions under a
+// name of its own, so that the linker never hands one of them to the other.
+#if defined(__AVX2__)
+#define OSTRAVEL_SPAN_LANES lanes8
+#else
+#define OSTRAVEL_SPAN_LANES lanes4
+#endif
+
+namespace render::span::inline OSTRAVEL_SPAN_LANES {
 
 constexpr uint32_t kMappingAffine = 0;
 constexpr uint32_t kMappingPerspective = 2;
@@ -85,6 +95,7 @@ struct SpanSetup {
     int32_t runLimit = 0;  // the smaller of the two and the table's last entry: a run ending there needs no cut
     const uint8_t* indices = nullptr;  // the bound texture's
     const uint16_t* palette = nullptr;
+    uint32_t paletteEntries = 0;
     const uint32_t* spreadPalette = nullptr;
     uint32_t alphaMask = 0;  // index alpha: the opacity bits of an index, the rest, and the shifts
     uint32_t colourMask = 0;
@@ -116,7 +127,7 @@ struct Run {
 
 // False when the run draws nothing. The run covers xLeft >> 15 up to but not
 // including xRight >> 15.
-inline bool runBounds(const SpanSetup& c, const SpanRecord& s, Run& run) {
+[[gnu::always_inline]] inline bool runBounds(const SpanSetup& c, const SpanRecord& s, Run& run) {
     const int32_t x0 = s.xLeft >> 15;
     const int32_t x1 = s.xRight >> 15;
     const int32_t n = x1 - x0;
@@ -215,4 +226,4 @@ struct RunPixels {
     }
 };
 
-}  // namespace render::span
+}  // namespace render::span::inline OSTRAVEL_SPAN_LANES

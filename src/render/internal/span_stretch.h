@@ -12,11 +12,15 @@
 
 #include "render/internal/span_common.h"
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+#include <bit>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace render::span {
+namespace render::span::inline OSTRAVEL_SPAN_LANES {
 
 // The texel words of one pixel and their steps a pixel, all of which wrap,
 // so the words of the pixel m further on are these plus m steps.
@@ -120,12 +124,83 @@ private:
     __m128i shiftU_, shiftV_, maskU_, maskV_;
 };
 
+#if defined(__AVX2__)
+// The four-pixel form of a palette colour with the reads gathered: the four
+// index bytes in one read, their colours in another, the colours put in one
+// store where all four show.
+// bounded: an index is read as the four bytes from its own, which the
+// texture region has room for past its last texel (texture_pool.h). A
+// colour is read as the two entries from its own where the next entry lies
+// inside the palette; the last entry, and any index past it, are read one
+// by one as the plain form reads them.
+template <uint32_t Depth, class Blend>
+[[gnu::always_inline]] inline void drawFourGathered(const TexelSource<Blend>& t, const TexelOffsets& offsets,
+                                                    uint16_t* pixel, uint32_t* stored, uint32_t pass, __m128i z,
+                                                    __m128i u, __m128i v, bool whole) {
+    const __m128i index = _mm_and_si128(
+        _mm_i32gather_epi32(reinterpret_cast<const int*>(t.indices), offsets.of(u, v), 1), _mm_set1_epi32(0xFF));
+    if constexpr (Blend::kKeyed) {
+        pass &= ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(index, _mm_setzero_si128()))));
+        if (pass == 0) {
+            return;
+        }
+    }
+    const __m128i paired = _mm_cmplt_epi32(index, _mm_set1_epi32(static_cast<int32_t>(t.blend.paletteEntries) - 1));
+    __m128i colour =
+        _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(t.blend.palette), index, paired, 2);
+    const uint32_t alone = pass & ~static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(paired)));
+    if (alone != 0) {
+        alignas(16) uint32_t lanes[4], colours[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
+        _mm_store_si128(reinterpret_cast<__m128i*>(colours), colour);
+        for (uint32_t bits = alone; bits != 0; bits &= bits - 1) {
+            const int32_t j = std::countr_zero(bits);
+            colours[j] = t.blend.palette[lanes[j]];
+        }
+        colour = _mm_load_si128(reinterpret_cast<const __m128i*>(colours));
+    }
+    const __m128i halves = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i packed = _mm_shuffle_epi8(colour, halves);
+    if (pass == 15) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), packed);
+        if (stored != nullptr) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), z);
+        }
+        return;
+    }
+    const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i draw = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int32_t>(pass)), bit), bit);
+    if (stored != nullptr) {
+        _mm_maskstore_epi32(reinterpret_cast<int*>(stored), draw, z);
+    }
+    if (whole) {
+        // Pixels of the stretch that do not show are written back as they
+        // were.
+        auto* four = reinterpret_cast<__m128i*>(pixel);
+        _mm_storel_epi64(four, _mm_blendv_epi8(_mm_loadl_epi64(four), packed, _mm_shuffle_epi8(draw, halves)));
+        return;
+    }
+    alignas(16) uint16_t colours[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(colours), packed);
+    for (uint32_t bits = pass; bits != 0; bits &= bits - 1) {
+        const int32_t j = std::countr_zero(bits);
+        pixel[j] = colours[j];
+    }
+}
+#endif
+
 // Four pixels of a stretch whose depth tests give `pass` (bit j: pixel j
 // passed), with their z (null `stored` where the depth mode writes none)
 // and texel words.
 template <uint32_t Depth, class Blend>
 inline void drawFour(const TexelSource<Blend>& t, const TexelOffsets& offsets, uint16_t* pixel, uint32_t* stored,
-                     uint32_t pass, __m128i z, __m128i u, __m128i v) {
+                     uint32_t pass, __m128i z, __m128i u, __m128i v, bool whole) {
+#if defined(__AVX2__)
+    if constexpr (requires { Blend::kPaletteLookup; }) {
+        drawFourGathered<Depth, Blend>(t, offsets, pixel, stored, pass, z, u, v, whole);
+        return;
+    }
+#endif
     alignas(16) uint32_t offset[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(offset), offsets.of(u, v));
     if (pass == 15 && Blend::kEveryTexelShows) {
@@ -187,7 +262,7 @@ inline void drawStretch(const TexelSource<Blend>& t, const RunPixels<Depth>& p, 
     while (q < whole) {
         if (pass != 0) {
             drawFour<Depth, Blend>(t, offsets, pixel + q, kWrites ? stored + q : nullptr, pass,
-                                   _mm_xor_si128(movedZ.value(), bias), u.value(), v.value());
+                                   _mm_xor_si128(movedZ.value(), bias), u.value(), v.value(), true);
         }
         q += 4;
         movedZ.next();
@@ -199,7 +274,7 @@ inline void drawStretch(const TexelSource<Blend>& t, const RunPixels<Depth>& p, 
         pass = kTests ? passing(movedZ.value(), stored + q) & lastFour : lastFour;
         if (pass != 0) {
             drawFour<Depth, Blend>(t, offsets, pixel + q, kWrites ? stored + q : nullptr, pass,
-                                   _mm_xor_si128(movedZ.value(), bias), u.value(), v.value());
+                                   _mm_xor_si128(movedZ.value(), bias), u.value(), v.value(), false);
         }
     }
 }
@@ -214,4 +289,4 @@ inline void drawStretch(const TexelSource<Blend>& t, const RunPixels<Depth>& p, 
 
 #endif
 
-}  // namespace render::span
+}  // namespace render::span::inline OSTRAVEL_SPAN_LANES

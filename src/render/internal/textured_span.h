@@ -10,7 +10,7 @@
 #include "render/internal/span_stretch.h"
 #include "render/render_context.h"
 
-namespace render::span {
+namespace render::span::inline OSTRAVEL_SPAN_LANES {
 
 // Affine mapping: the 32-bit coordinate, in which 2^32 is one whole
 // texture, is the fetch's word (TexelAddress); the whole run is one
@@ -135,4 +135,4 @@ void spanRow(RenderContext& c, uint16_t* row, const SpanRecord& s) {
     }
 }
 
-}  // namespace render::span
+}  // namespace render::span::inline OSTRAVEL_SPAN_LANES

@@ -61,13 +61,6 @@ struct RowLimits {
     int32_t end;
 };
 
-// The rows a triangle may draw.
-// bounded: rows stop at the frame's last row as well as the viewport's end
-// row: the portrait layout's viewport is taller than the frame.
-inline RowLimits rowLimits(const RenderContext& c) {
-    return {std::max(c.viewportY, 0), std::min(c.viewportHeight, c.frameHeight)};
-}
-
 // One row of a triangle with pixels to draw: its first pixel's offset from
 // the frame's (in the colour, depth and mask buffers alike) and its span
 // record.
@@ -199,6 +192,18 @@ int32_t collectRowsWith(const TriangleRows& t, RowLimits window, int32_t frameWi
 // collectRowsWith<EdgePair>, compiled once.
 int32_t collectRows(const TriangleRows& t, RowLimits window, int32_t frameWidth, RowSpan* out);
 
+}  // namespace span
+
+// What each compilation of the span code (span_common.h) has of its own.
+namespace span::inline OSTRAVEL_SPAN_LANES {
+
+// The rows a triangle may draw.
+// bounded: rows stop at the frame's last row as well as the viewport's end
+// row: the portrait layout's viewport is taller than the frame.
+inline RowLimits rowLimits(const RenderContext& c) {
+    return {std::max(c.viewportY, 0), std::min(c.viewportHeight, c.frameHeight)};
+}
+
 // The table's routine for every row of a triangle.
 template <class Kind>
 void triangleRows(RenderContext& c, const TriangleRows& t) {
@@ -223,5 +228,5 @@ void triangleRows(RenderContext& c, const TriangleRows& t) {
     }
 }
 
-}  // namespace span
+}  // namespace span::inline OSTRAVEL_SPAN_LANES
 }  // namespace render
