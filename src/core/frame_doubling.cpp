@@ -230,27 +230,6 @@ constexpr int32_t kMaxTurnSide = 400;  // both sides, so that a band fits the bu
 constexpr int32_t kTurnBandRows = 32;
 constexpr int32_t kTurnBandPairs = kTurnBandRows - 1;
 
-// Eight pixels, stored where no pointer lives.
-typedef uint16_t PixelLane __attribute__((vector_size(16), aligned(2)));
-
-template <typename V, size_t... lane>
-[[gnu::always_inline]] inline PixelLane laneOf(V v, std::index_sequence<lane...>) {
-    return __builtin_shufflevector(v, v, lane...);
-}
-
-// 128-bit lane k of v.
-template <int32_t k, typename V>
-[[gnu::always_inline]] inline PixelLane lane(V v) {
-    if constexpr (kLanes<V> == 8) {
-        return v;
-    } else {
-        return laneOf(
-            v, []<size_t... i>(std::index_sequence<i...>) {
-                return std::index_sequence<(8 * k + i)...>();
-            }(std::make_index_sequence<8>()));
-    }
-}
-
 struct TurnBand {
     const uint16_t* src;
     int32_t w;  // source width: the turned frame's height
@@ -258,35 +237,47 @@ struct TurnBand {
     bool clockwise;
 };
 
-// Stores the eight columns of each 128-bit lane's 8 by 8 block: column j of
-// lane k is band row rowOf(k, j), pixels tx to tx + 7.
-template <typename V, int32_t... k>
-[[gnu::always_inline]] inline void storeTurnedBlocks(const TurnBand& t, uint16_t* band, int32_t tx, const V columns[8],
-                                                     std::integer_sequence<int32_t, k...>) {
-    const auto store = [&]<int32_t lk>(std::integral_constant<int32_t, lk>) {
-        for (int32_t j = 0; j < 8; ++j) {
-            // Clockwise, lane k's column j is turned row 8k + j; anticlockwise
-            // the lanes and columns run the other way.
-            const int32_t row = t.clockwise ? 8 * lk + j : kLanes<V> - 1 - 8 * lk - j;
-            *reinterpret_cast<PixelLane*>(band + row * t.h + tx) = lane<lk>(columns[j]);
-        }
-    };
-    (store(std::integral_constant<int32_t, k>()), ...);
+// Two runs side by side in a run twice as wide.
+template <typename V, size_t... lane>
+[[gnu::always_inline]] inline auto joinRuns(V low, V high, std::index_sequence<lane...>) {
+    return __builtin_shufflevector(low, high, lane...);
 }
 
-// Turned rows ty0 to ty0 + lanes - 1 into band, h pixels a row: 8 by 8
-// blocks, one in each 128-bit lane, transposed in registers.
+// Eight pixels of each of lanes / 8 source rows, rows eight apart from
+// row (and the same columns), side by side: one 8 by 8 block's row in each
+// 128-bit lane.
 template <typename V>
-[[gnu::always_inline]] inline void turnRows(const TurnBand& t, uint16_t* __restrict band, int32_t ty0) {
+[[gnu::always_inline]] inline V loadBlockRows(const uint16_t* row, std::ptrdiff_t eightRows) {
+    if constexpr (kLanes<V> == 8) {
+        return loadPixels<V>(row);
+    } else if constexpr (kLanes<V> == 16) {
+        return joinRuns(loadPixels<Pixels8>(row), loadPixels<Pixels8>(row + eightRows), std::make_index_sequence<16>());
+    } else {
+        return joinRuns(loadBlockRows<Pixels16>(row, eightRows),
+                        loadBlockRows<Pixels16>(row + 2 * eightRows, eightRows), std::make_index_sequence<32>());
+    }
+}
+
+// Turned rows ty0 to ty0 + 7, columns tx0 on while lanes of them fit, into
+// band (h pixels a row): 8 by 8 blocks, turned columns tx to tx + 7, tx + 8
+// to tx + 15 and so on in the 128-bit lanes, transposed in registers, so
+// that each turned row's lanes pixels are stored at once. Gives the first
+// column left.
+template <typename V>
+[[gnu::always_inline]] inline int32_t turnRows(const TurnBand& t, uint16_t* __restrict band, int32_t ty0, int32_t tx0) {
     const std::ptrdiff_t pitch = t.w;
-    for (int32_t tx = 0; tx < t.h; tx += 8) {
-        // Clockwise, turned (tx + i, ty) is source (ty, h - 1 - tx - i);
-        // anticlockwise it is source (w - 1 - ty, tx + i).
+    // Clockwise, turned (tx, ty) is source (ty, h - 1 - tx): turned columns
+    // walk the source rows upwards. Anticlockwise it is source (w - 1 - ty,
+    // tx): downwards, the eight source columns read left to right giving
+    // the turned rows from the last up.
+    const std::ptrdiff_t step = t.clockwise ? -pitch : pitch;
+    const int32_t column = t.clockwise ? ty0 : t.w - 8 - ty0;
+    int32_t tx = tx0;
+    for (; tx + kLanes<V> <= t.h; tx += kLanes<V>) {
+        const uint16_t* first = t.src + (t.clockwise ? t.h - 1 - tx : tx) * pitch + column;
         V block[8];
         for (int32_t i = 0; i < 8; ++i) {
-            const uint16_t* in = t.clockwise ? t.src + (t.h - 1 - tx - i) * pitch + ty0
-                                             : t.src + (tx + i) * pitch + (t.w - kLanes<V> - ty0);
-            block[i] = loadPixels<V>(in);
+            block[i] = loadBlockRows<V>(first + i * step, 8 * step);
         }
         V columns[8];
         for (int32_t i = 0; i < 4; ++i) {
@@ -295,13 +286,28 @@ template <typename V>
         }
         transpose4x4Words(columns);
         transpose4x4Words(columns + 4);
-        storeTurnedBlocks(t, band, tx, columns, std::make_integer_sequence<int32_t, kLanes<V> / 8>());
+        for (int32_t j = 0; j < 8; ++j) {
+            const int32_t row = t.clockwise ? j : 7 - j;
+            storePixels(band + row * t.h + tx, columns[j]);
+        }
+    }
+    return tx;
+}
+
+// Turned rows ty0 to ty0 + 7 whole, in the widest runs that fit.
+template <typename V>
+[[gnu::always_inline]] inline void turnEightRows(const TurnBand& t, uint16_t* band, int32_t ty0) {
+    int32_t tx = turnRows<V>(t, band, ty0, 0);
+    if constexpr (kLanes < V >> 16) {
+        tx = turnRows<Pixels16>(t, band, ty0, tx);
+    }
+    if constexpr (kLanes < V >> 8) {
+        turnRows<Pixels8>(t, band, ty0, tx);
     }
 }
 
 template <typename V>
 [[gnu::always_inline]] inline void turnAndDoubleIn(const TurnBand& t, uint16_t* dst) {
-    static_assert(kTurnBandRows % kLanes<V> == 0);
     // One pixel past the band: the right neighbour of its last pixel.
     alignas(64) uint16_t band[kTurnBandRows * kMaxTurnSide + 8];
     const int32_t turnedWidth = t.h;
@@ -312,8 +318,8 @@ template <typename V>
         // The last band ends at the frame's last row; the pairs it shares
         // with the band before are written again, with the same bytes.
         const int32_t ty0 = std::min(start, turnedHeight - kTurnBandRows);
-        for (int32_t ty = 0; ty < kTurnBandRows; ty += kLanes<V>) {
-            turnRows<V>(t, band + ty * turnedWidth, ty0 + ty);
+        for (int32_t ty = 0; ty < kTurnBandRows; ty += 8) {
+            turnEightRows<V>(t, band + ty * turnedWidth, ty0 + ty);
         }
         const int32_t next = ty0 + kTurnBandRows;
         // bounded: the frame's last pixel has no right neighbour; it stands
@@ -493,7 +499,7 @@ void turnQuarter565(bool clockwise, uint16_t* dst, const uint16_t* src, int32_t 
     }
     const TurnBand t{src, w, h, clockwise};
     for (int32_t ty = 0; ty < w; ty += 8) {
-        turnRows<Pixels8>(t, dst + static_cast<std::ptrdiff_t>(ty) * h, ty);
+        turnRows<Pixels8>(t, dst + static_cast<std::ptrdiff_t>(ty) * h, ty, 0);
     }
 }
 
