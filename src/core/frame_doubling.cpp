@@ -297,11 +297,12 @@ template <typename V>
 // Turned rows ty0 to ty0 + 7 whole, in the widest runs that fit.
 template <typename V>
 [[gnu::always_inline]] inline void turnEightRows(const TurnBand& t, uint16_t* band, int32_t ty0) {
+    constexpr int32_t kWidth = kLanes<V>;
     int32_t tx = turnRows<V>(t, band, ty0, 0);
-    if constexpr (kLanes < V >> 16) {
+    if constexpr (kWidth > 16) {
         tx = turnRows<Pixels16>(t, band, ty0, tx);
     }
-    if constexpr (kLanes < V >> 8) {
+    if constexpr (kWidth > 8) {
         turnRows<Pixels8>(t, band, ty0, tx);
     }
 }
@@ -330,17 +331,18 @@ template <typename V>
         // strips see a frame taller than the band: no row is the last.
         uint16_t* out = dst + 2 * ty0 * outPitch;
         constexpr int32_t kFrameRows = kTurnBandPairs + 2;
+        constexpr int32_t kWidth = kLanes<V>;
         int32_t x = 0;
-        for (; x + kLanes<V> <= turnedWidth; x += kLanes<V>) {
+        for (; x + kWidth <= turnedWidth; x += kWidth) {
             doubleStrip<V>(out, band, turnedWidth, kFrameRows, x, 0, kTurnBandPairs);
         }
         // The width is a multiple of 8: narrower strips take what is left.
-        if constexpr (kLanes < V >> 16) {
+        if constexpr (kWidth > 16) {
             for (; x + 16 <= turnedWidth; x += 16) {
                 doubleStrip<Pixels16>(out, band, turnedWidth, kFrameRows, x, 0, kTurnBandPairs);
             }
         }
-        if constexpr (kLanes < V >> 8) {
+        if constexpr (kWidth > 8) {
             for (; x < turnedWidth; x += 8) {
                 doubleStrip<Pixels8>(out, band, turnedWidth, kFrameRows, x, 0, kTurnBandPairs);
             }
