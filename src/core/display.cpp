@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
+#include <cstring>
 
 #include "content/blit_state.h"
 #include "core/frame_doubling.h"
@@ -21,94 +18,20 @@ namespace {
 constexpr int32_t kPortraitWidth = kLandscapeHeight;
 constexpr int32_t kPortraitHeight = kLandscapeWidth;
 constexpr int32_t kWindowPixels = 4 * kFramePixels;
-// The quarter turn walks both buffers in 80 by 80 tiles, each tile column by
-// column, so that both are read and written in short runs.
-constexpr int32_t kTile = 80;
+constexpr size_t kFrameSize = kFramePixels;  // pixels, as a size
 
-// Turns a srcWidth by srcHeight frame a quarter turn into an srcHeight by
-// srcWidth one, clockwise or anticlockwise.
-template <int32_t srcWidth, int32_t srcHeight, bool clockwise>
-void turnQuarterPlain(uint16_t* __restrict dst, const uint16_t* __restrict src) {
-    static_assert(srcWidth % kTile == 0 && srcHeight % kTile == 0);
-    for (int32_t tileY = 0; tileY < srcHeight; tileY += kTile) {
-        for (int32_t tileX = 0; tileX < srcWidth; tileX += kTile) {
-            for (int32_t x = tileX; x < tileX + kTile; ++x) {
-                const uint16_t* in = src + tileY * srcWidth + x;
-                if (clockwise) {
-                    // Column x becomes row x, read from its right end.
-                    uint16_t* out = dst + x * srcHeight + (srcHeight - 1 - tileY);
-                    for (int32_t i = 0; i < kTile; ++i) {
-                        out[-i] = in[i * srcWidth];
-                    }
-                } else {
-                    // Column x becomes row srcWidth - 1 - x, read from its left end.
-                    uint16_t* out = dst + (srcWidth - 1 - x) * srcHeight + tileY;
-                    for (int32_t i = 0; i < kTile; ++i) {
-                        out[i] = in[i * srcWidth];
-                    }
-                }
-            }
+// The first pixel at which the back buffer differs from the frame the
+// window shows, compared a run at a time; kFrameSize when they are equal.
+size_t firstChangedPixel(const uint16_t* now, const uint16_t* shown) {
+    constexpr size_t kRun = 2048;  // pixels
+    for (size_t at = 0; at < kFrameSize; at += kRun) {
+        const size_t n = std::min(kRun, kFrameSize - at);
+        if (std::memcmp(now + at, shown + at, n * sizeof(uint16_t)) != 0) {
+            return at;
         }
     }
+    return kFrameSize;
 }
-
-#if defined(__SSE2__)
-
-// Eight rows of eight pixels turned into the eight columns they make.
-[[gnu::always_inline]] inline void transpose8x8(__m128i r[8]) {
-    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
-    const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
-    const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
-    const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
-    const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
-    const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
-    const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
-    const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
-    r[0] = _mm_unpacklo_epi64(u0, u4);
-    r[1] = _mm_unpackhi_epi64(u0, u4);
-    r[2] = _mm_unpacklo_epi64(u1, u5);
-    r[3] = _mm_unpackhi_epi64(u1, u5);
-    r[4] = _mm_unpacklo_epi64(u2, u6);
-    r[5] = _mm_unpackhi_epi64(u2, u6);
-    r[6] = _mm_unpacklo_epi64(u3, u7);
-    r[7] = _mm_unpackhi_epi64(u3, u7);
-}
-
-// Eight by eight blocks: eight source rows read (clockwise from the bottom
-// up), turned into columns, each column written as eight pixels of its
-// destination row. Eight destination rows are written from left to right
-// before the next eight.
-template <int32_t srcWidth, int32_t srcHeight, bool clockwise>
-void turnQuarter(uint16_t* __restrict dst, const uint16_t* __restrict src) {
-    static_assert(srcWidth % 8 == 0 && srcHeight % 8 == 0);
-    for (int32_t x = 0; x < srcWidth; x += 8) {
-        for (int32_t column = 0; column < srcHeight; column += 8) {
-            // The source rows that make destination columns column to column + 7.
-            const int32_t y = clockwise ? srcHeight - 8 - column : column;
-            __m128i block[8];
-            for (int32_t i = 0; i < 8; ++i) {
-                const int32_t row = clockwise ? y + 7 - i : y + i;
-                block[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + row * srcWidth + x));
-            }
-            transpose8x8(block);
-            for (int32_t j = 0; j < 8; ++j) {
-                // Source column x + j becomes row x + j (clockwise) or row
-                // srcWidth - 1 - x - j.
-                const int32_t row = clockwise ? x + j : srcWidth - 1 - x - j;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + row * srcHeight + column), block[j]);
-            }
-        }
-    }
-}
-
-#else
-
-template <int32_t srcWidth, int32_t srcHeight, bool clockwise>
-void turnQuarter(uint16_t* __restrict dst, const uint16_t* __restrict src) {
-    turnQuarterPlain<srcWidth, srcHeight, clockwise>(dst, src);
-}
-
-#endif
 
 void clearFrame(std::vector<uint16_t>& frame) {
     std::fill(frame.begin(), frame.end(), uint16_t{0});
@@ -199,7 +122,7 @@ void rotateFrame90() {
     if (d.backBuffer.size() != kFramePixels || d.turnedFrame.size() != kFramePixels) {
         return;
     }
-    turnQuarter<kLandscapeWidth, kLandscapeHeight, true>(d.turnedFrame.data(), d.backBuffer.data());
+    turnQuarter565(true, d.turnedFrame.data(), d.backBuffer.data(), kLandscapeWidth, kLandscapeHeight);
 }
 
 void rotateFrame270() {
@@ -207,7 +130,7 @@ void rotateFrame270() {
     if (d.backBuffer.size() != kFramePixels || d.turnedFrame.size() != kFramePixels) {
         return;
     }
-    turnQuarter<kPortraitWidth, kPortraitHeight, false>(d.turnedFrame.data(), d.backBuffer.data());
+    turnQuarter565(false, d.turnedFrame.data(), d.backBuffer.data(), kPortraitWidth, kPortraitHeight);
 }
 
 void upscale2x565(uint16_t* dst, const uint16_t* src, int32_t w, int32_t h) {
@@ -224,34 +147,42 @@ void presentFrame() {
         return;
     }
     const bool portrait = d.portraitLayout();
-    if (!d.presentedFrame.empty() && d.presentedOrientation == orientation && d.presentedPortrait == portrait &&
-        d.presentedFrame == d.backBuffer) {
+    const bool sameView = d.presentedFrame.size() == kFramePixels && d.presentedOrientation == orientation &&
+                          d.presentedPortrait == portrait;
+    const size_t changed = sameView ? firstChangedPixel(d.backBuffer.data(), d.presentedFrame.data()) : 0;
+    if (changed == kFrameSize) {
         platform::keepLastFrame();
         return;
     }
-    d.presentedFrame = d.backBuffer;
+    // Only what follows the first change needs copying; the part before it
+    // is the same.
+    d.presentedFrame.resize(kFrameSize);  // the capacity is there: no allocation
+    std::memcpy(d.presentedFrame.data() + changed, d.backBuffer.data() + changed,
+                (kFrameSize - changed) * sizeof(uint16_t));
     d.presentedOrientation = orientation;
     d.presentedPortrait = portrait;
+    // The quarter turn is taken with the doubling, in one pass: the bytes of
+    // rotateFrame90 (or rotateFrame270) followed by upscale2x565.
+    const DoublingForm form = widestDoublingForm();
     if (orientation == kDisplayUpright) {
         // Window 480 by 800: the landscape frame is turned first; the
         // portrait frame already stands upright.
-        const uint16_t* frame = d.backBuffer.data();
-        if (!portrait) {
-            rotateFrame90();
-            frame = d.turnedFrame.data();
+        if (portrait) {
+            upscale2x565(d.uprightFrame.data(), d.backBuffer.data(), kPortraitWidth, kPortraitHeight);
+        } else {
+            turnAndDouble565In(form, true, d.uprightFrame.data(), d.backBuffer.data(), kLandscapeWidth,
+                               kLandscapeHeight);
         }
-        upscale2x565(d.uprightFrame.data(), frame, kPortraitWidth, kPortraitHeight);
         platform::presentFrame(d.uprightFrame.data(), 2 * kPortraitWidth, 2 * kPortraitHeight);
         return;
     }
     // Window 800 by 480: the portrait frame is turned back a quarter turn
     // so that it stands upright for a handset held upright.
-    const uint16_t* frame = d.backBuffer.data();
     if (portrait) {
-        rotateFrame270();
-        frame = d.turnedFrame.data();
+        turnAndDouble565In(form, false, d.landscapeFrame.data(), d.backBuffer.data(), kPortraitWidth, kPortraitHeight);
+    } else {
+        upscale2x565(d.landscapeFrame.data(), d.backBuffer.data(), kLandscapeWidth, kLandscapeHeight);
     }
-    upscale2x565(d.landscapeFrame.data(), frame, kLandscapeWidth, kLandscapeHeight);
     platform::presentFrame(d.landscapeFrame.data(), 2 * kLandscapeWidth, 2 * kLandscapeHeight);
 }
 

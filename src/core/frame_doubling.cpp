@@ -34,23 +34,60 @@ template <typename V>
     std::memcpy(p, &v, sizeof v);
 }
 
-// The first or second half of two runs interleaved (x0 y0 x1 y1 ...).
-template <typename V, size_t... lane>
-[[gnu::always_inline]] inline V interleaveLow(V x, V y, std::index_sequence<lane...>) {
-    return __builtin_shufflevector(x, y, (lane / 2 + (lane % 2) * sizeof...(lane))...);
+// Shuffles inside each 128-bit lane of a run, as SSE2's unpack instructions
+// shuffle one: the low or high halves of two runs interleaved by 16-, 32- or
+// 64-bit elements. The run is seen as elements of that size, so that the
+// compiler finds the unpack instruction.
+enum class Unpack : uint8_t { kLow, kHigh };
+
+template <Unpack kind, typename E, typename V, size_t... lane>
+[[gnu::always_inline]] inline V unpackAs(V x, V y, std::index_sequence<lane...>) {
+    typedef E Elements __attribute__((vector_size(sizeof(V))));
+    constexpr size_t kCount = sizeof...(lane);
+    constexpr size_t kPerLane = 16 / sizeof(E);
+    // Element e of a 128-bit lane takes element e / 2 (or kPerLane / 2 +
+    // e / 2) of x or y by its parity.
+    constexpr auto source = [](size_t t) {
+        const size_t e = t % kPerLane;
+        return t - e + (kind == Unpack::kHigh ? kPerLane / 2 : 0) + e / 2 + (e % 2) * kCount;
+    };
+    return reinterpret_cast<V>(
+        __builtin_shufflevector(reinterpret_cast<Elements>(x), reinterpret_cast<Elements>(y), source(lane)...));
 }
 
-template <typename V, size_t... lane>
-[[gnu::always_inline]] inline V interleaveHigh(V x, V y, std::index_sequence<lane...>) {
-    return __builtin_shufflevector(x, y, (lane / 2 + sizeof...(lane) / 2 + (lane % 2) * sizeof...(lane))...);
+template <Unpack kind, typename E, typename V>
+[[gnu::always_inline]] inline V unpack(V x, V y) {
+    return unpackAs<kind, E>(x, y, std::make_index_sequence<sizeof(V) / sizeof(E)>());
 }
 
-// Writes x and y interleaved: 2 * lanes pixels.
+// Runs wider than 128 bits are loaded spread: the quarters of 64 bits
+// reordered so that 128-bit lane k holds quarter k in its low half and
+// quarter lanes / 8 + k in its high half. Per-lane arithmetic keeps that
+// order, and two spread runs then interleave with unpack instructions that
+// stay within 128-bit lanes.
+template <typename V, size_t... quarter>
+[[gnu::always_inline]] inline V spreadQuarters(V v, std::index_sequence<quarter...>) {
+    typedef uint64_t Quarters __attribute__((vector_size(sizeof(V))));
+    constexpr size_t kHalf = sizeof...(quarter) / 2;
+    return reinterpret_cast<V>(__builtin_shufflevector(reinterpret_cast<Quarters>(v), reinterpret_cast<Quarters>(v),
+                                                       (quarter % 2 == 0 ? quarter / 2 : kHalf + quarter / 2)...));
+}
+
+template <typename V>
+[[gnu::always_inline]] inline V loadSpread(const uint16_t* p) {
+    const V v = loadPixels<V>(p);
+    if constexpr (kLanes<V> == 8) {
+        return v;
+    } else {
+        return spreadQuarters(v, std::make_index_sequence<sizeof(V) / 8>());
+    }
+}
+
+// Writes spread runs x and y interleaved: 2 * lanes pixels in order.
 template <typename V>
 [[gnu::always_inline]] inline void storeInterleaved(uint16_t* p, V x, V y) {
-    constexpr auto lanes = std::make_index_sequence<kLanes<V>>();
-    storePixels(p, interleaveLow(x, y, lanes));
-    storePixels(p + kLanes<V>, interleaveHigh(x, y, lanes));
+    storePixels(p, unpack<Unpack::kLow, uint16_t>(x, y));
+    storePixels(p + kLanes<V>, unpack<Unpack::kHigh, uint16_t>(x, y));
 }
 
 // The floor of the mean of two lanes, (x & y) + ((x ^ y) >> 1): it never
@@ -105,7 +142,7 @@ template <typename V>
     const std::ptrdiff_t pitch = w;
     const uint16_t* row = src + y0 * pitch + x;
     uint16_t* out = dst + 4 * y0 * pitch + 2 * static_cast<std::ptrdiff_t>(x);
-    RowTerms<V> top = rowTerms(loadPixels<V>(row), loadPixels<V>(row + 1));
+    RowTerms<V> top = rowTerms(loadSpread<V>(row), loadSpread<V>(row + 1));
     const auto doublePair = [&](const RowTerms<V>& bottom) {
         storeInterleaved(out, top.pixels, top.across);
         storeInterleaved(out + 2 * pitch, average(top.pixels, bottom.pixels), averageOfFour(top, bottom));
@@ -117,7 +154,7 @@ template <typename V>
     const int32_t lastInRun = y1 + 1 < h ? y1 : h - 2;
     for (int32_t y = y0; y < lastInRun; ++y) {
         row += pitch;
-        doublePair(rowTerms(loadPixels<V>(row), loadPixels<V>(row + 1)));
+        doublePair(rowTerms(loadSpread<V>(row), loadSpread<V>(row + 1)));
     }
     if (lastInRun == y1) {
         return;
@@ -129,7 +166,7 @@ template <typename V>
     for (int32_t i = 0; i < kLanes<V>; ++i) {
         right[i] = x + 1 + i < w ? row[1 + i] : row[i];
     }
-    doublePair(rowTerms(loadPixels<V>(row), loadPixels<V>(right)));
+    doublePair(rowTerms(loadSpread<V>(row), loadSpread<V>(right)));
 }
 
 // Doubles strips of lanes columns from column x on while they fit, a band
@@ -172,6 +209,178 @@ void doubleVector(uint16_t* dst, const uint16_t* src, int32_t w, int32_t h) {
     doubleColumnsPlain(dst, src, w, h, x);
 }
 
+// Four runs of four 32-bit elements (in each 128-bit lane) turned into the
+// four columns they make.
+template <typename V>
+[[gnu::always_inline]] inline void transpose4x4Words(V r[4]) {
+    const V t0 = unpack<Unpack::kLow, uint32_t>(r[0], r[1]), t1 = unpack<Unpack::kHigh, uint32_t>(r[0], r[1]);
+    const V t2 = unpack<Unpack::kLow, uint32_t>(r[2], r[3]), t3 = unpack<Unpack::kHigh, uint32_t>(r[2], r[3]);
+    r[0] = unpack<Unpack::kLow, uint64_t>(t0, t2);
+    r[1] = unpack<Unpack::kHigh, uint64_t>(t0, t2);
+    r[2] = unpack<Unpack::kLow, uint64_t>(t1, t3);
+    r[3] = unpack<Unpack::kHigh, uint64_t>(t1, t3);
+}
+
+// The turn taken with the doubling. The turned frame is made a band of
+// kTurnBandRows rows at a time in a buffer that stays in the first-level
+// cache, and the band's row pairs are doubled from there before the next
+// band is turned: the turned frame never goes out to memory and back. The
+// band's last row is the next band's first.
+constexpr int32_t kMaxTurnSide = 400;  // both sides, so that a band fits the buffer
+constexpr int32_t kTurnBandRows = 32;
+constexpr int32_t kTurnBandPairs = kTurnBandRows - 1;
+
+struct TurnBand {
+    const uint16_t* src;
+    int32_t w;  // source width: the turned frame's height
+    int32_t h;  // source height: the turned frame's width
+    bool clockwise;
+};
+
+// Two runs side by side in a run twice as wide.
+template <typename V, size_t... lane>
+[[gnu::always_inline]] inline auto joinRuns(V low, V high, std::index_sequence<lane...>) {
+    return __builtin_shufflevector(low, high, lane...);
+}
+
+// Eight pixels of each of lanes / 8 source rows, rows eight apart from
+// row (and the same columns), side by side: one 8 by 8 block's row in each
+// 128-bit lane.
+template <typename V>
+[[gnu::always_inline]] inline V loadBlockRows(const uint16_t* row, std::ptrdiff_t eightRows) {
+    if constexpr (kLanes<V> == 8) {
+        return loadPixels<V>(row);
+    } else if constexpr (kLanes<V> == 16) {
+        return joinRuns(loadPixels<Pixels8>(row), loadPixels<Pixels8>(row + eightRows), std::make_index_sequence<16>());
+    } else {
+        return joinRuns(loadBlockRows<Pixels16>(row, eightRows),
+                        loadBlockRows<Pixels16>(row + 2 * eightRows, eightRows), std::make_index_sequence<32>());
+    }
+}
+
+// Turned rows ty0 to ty0 + 7, columns tx0 on while lanes of them fit, into
+// band (h pixels a row): 8 by 8 blocks, turned columns tx to tx + 7, tx + 8
+// to tx + 15 and so on in the 128-bit lanes, transposed in registers, so
+// that each turned row's lanes pixels are stored at once. Gives the first
+// column left.
+template <typename V>
+[[gnu::always_inline]] inline int32_t turnRows(const TurnBand& t, uint16_t* __restrict band, int32_t ty0, int32_t tx0) {
+    const std::ptrdiff_t pitch = t.w;
+    // Clockwise, turned (tx, ty) is source (ty, h - 1 - tx): turned columns
+    // walk the source rows upwards. Anticlockwise it is source (w - 1 - ty,
+    // tx): downwards, the eight source columns read left to right giving
+    // the turned rows from the last up.
+    const std::ptrdiff_t step = t.clockwise ? -pitch : pitch;
+    const int32_t column = t.clockwise ? ty0 : t.w - 8 - ty0;
+    int32_t tx = tx0;
+    for (; tx + kLanes<V> <= t.h; tx += kLanes<V>) {
+        const uint16_t* first = t.src + (t.clockwise ? t.h - 1 - tx : tx) * pitch + column;
+        V block[8];
+        for (int32_t i = 0; i < 8; ++i) {
+            block[i] = loadBlockRows<V>(first + i * step, 8 * step);
+        }
+        V columns[8];
+        for (int32_t i = 0; i < 4; ++i) {
+            columns[i] = unpack<Unpack::kLow, uint16_t>(block[2 * i], block[2 * i + 1]);
+            columns[4 + i] = unpack<Unpack::kHigh, uint16_t>(block[2 * i], block[2 * i + 1]);
+        }
+        transpose4x4Words(columns);
+        transpose4x4Words(columns + 4);
+        for (int32_t j = 0; j < 8; ++j) {
+            const int32_t row = t.clockwise ? j : 7 - j;
+            storePixels(band + row * t.h + tx, columns[j]);
+        }
+    }
+    return tx;
+}
+
+// Turned rows ty0 to ty0 + 7 whole, in the widest runs that fit.
+template <typename V>
+[[gnu::always_inline]] inline void turnEightRows(const TurnBand& t, uint16_t* band, int32_t ty0) {
+    constexpr int32_t kWidth = kLanes<V>;
+    int32_t tx = turnRows<V>(t, band, ty0, 0);
+    if constexpr (kWidth > 16) {
+        tx = turnRows<Pixels16>(t, band, ty0, tx);
+    }
+    if constexpr (kWidth > 8) {
+        turnRows<Pixels8>(t, band, ty0, tx);
+    }
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void turnAndDoubleIn(const TurnBand& t, uint16_t* dst) {
+    // One pixel past the band: the right neighbour of its last pixel.
+    alignas(64) uint16_t band[kTurnBandRows * kMaxTurnSide + 8];
+    const int32_t turnedWidth = t.h;
+    const int32_t turnedHeight = t.w;
+    const std::ptrdiff_t outPitch = 2 * static_cast<std::ptrdiff_t>(turnedWidth);
+    uint16_t* const afterBand = band + kTurnBandRows * turnedWidth;
+    for (int32_t start = 0; start + 1 < turnedHeight; start += kTurnBandPairs) {
+        // The last band ends at the frame's last row; the pairs it shares
+        // with the band before are written again, with the same bytes.
+        const int32_t ty0 = std::min(start, turnedHeight - kTurnBandRows);
+        for (int32_t ty = 0; ty < kTurnBandRows; ty += 8) {
+            turnEightRows<V>(t, band + ty * turnedWidth, ty0 + ty);
+        }
+        const int32_t next = ty0 + kTurnBandRows;
+        // bounded: the frame's last pixel has no right neighbour; it stands
+        // in for itself.
+        *afterBand =
+            next == turnedHeight ? afterBand[-1] : t.src[t.clockwise ? (t.h - 1) * t.w + next : t.w - 1 - next];
+        // The band's rows all have the pixel after them in the buffer, so the
+        // strips see a frame taller than the band: no row is the last.
+        uint16_t* out = dst + 2 * ty0 * outPitch;
+        constexpr int32_t kFrameRows = kTurnBandPairs + 2;
+        constexpr int32_t kWidth = kLanes<V>;
+        int32_t x = 0;
+        for (; x + kWidth <= turnedWidth; x += kWidth) {
+            doubleStrip<V>(out, band, turnedWidth, kFrameRows, x, 0, kTurnBandPairs);
+        }
+        // The width is a multiple of 8: narrower strips take what is left.
+        if constexpr (kWidth > 16) {
+            for (; x + 16 <= turnedWidth; x += 16) {
+                doubleStrip<Pixels16>(out, band, turnedWidth, kFrameRows, x, 0, kTurnBandPairs);
+            }
+        }
+        if constexpr (kWidth > 8) {
+            for (; x < turnedWidth; x += 8) {
+                doubleStrip<Pixels8>(out, band, turnedWidth, kFrameRows, x, 0, kTurnBandPairs);
+            }
+        }
+    }
+}
+
+void turnAndDoubleVector(const TurnBand& t, uint16_t* dst) {
+    turnAndDoubleIn<Pixels8>(t, dst);
+}
+
+// The turned frame's pixel in column tx, row ty (h wide, w tall).
+uint16_t turnedPixel(const uint16_t* src, int32_t w, int32_t h, bool clockwise, int32_t tx, int32_t ty) {
+    return clockwise ? src[(h - 1 - tx) * w + ty] : src[tx * w + (w - 1 - ty)];
+}
+
+// One pixel at a time, as upscale2x565 would double the turned frame.
+void turnAndDoublePlain(uint16_t* dst, const uint16_t* src, int32_t w, int32_t h, bool clockwise) {
+    const std::ptrdiff_t pitch = 2 * static_cast<std::ptrdiff_t>(h);
+    const auto at = [&](int32_t tx, int32_t ty) { return uint32_t{turnedPixel(src, w, h, clockwise, tx, ty)}; };
+    for (int32_t ty = 0; ty + 1 < w; ++ty) {
+        uint16_t* d0 = dst + 2 * ty * pitch;
+        uint16_t* d1 = d0 + pitch;
+        for (int32_t tx = 0; tx < h; ++tx) {
+            const bool lastColumn = tx + 1 == h;
+            const uint32_t a = at(tx, ty), c = at(tx, ty + 1);
+            // A row's last pixel takes the next row's first as its right neighbour.
+            const uint32_t aRight = lastColumn ? at(0, ty + 1) : at(tx + 1, ty);
+            // bounded: as in doubleStrip, the frame's last pixel stands in for itself.
+            const uint32_t cRight = !lastColumn ? at(tx + 1, ty + 1) : ty + 2 < w ? at(0, ty + 2) : c;
+            d0[2 * tx] = static_cast<uint16_t>(a);
+            d0[2 * tx + 1] = static_cast<uint16_t>(avg565(a, aRight));
+            d1[2 * tx] = static_cast<uint16_t>(avg565(a, c));
+            d1[2 * tx + 1] = static_cast<uint16_t>(avg4565(a, aRight, c, cRight));
+        }
+    }
+}
+
 #if defined(__x86_64__)
 
 [[gnu::target("avx2")]] void doubleAvx2(uint16_t* dst, const uint16_t* src, int32_t w, int32_t h) {
@@ -186,6 +395,14 @@ void doubleVector(uint16_t* dst, const uint16_t* src, int32_t w, int32_t h) {
     x = doubleStrips<Pixels16>(dst, src, w, h, x);
     x = doubleStrips<Pixels8>(dst, src, w, h, x);
     doubleColumnsPlain(dst, src, w, h, x);
+}
+
+[[gnu::target("avx2")]] void turnAndDoubleAvx2(const TurnBand& t, uint16_t* dst) {
+    turnAndDoubleIn<Pixels16>(t, dst);
+}
+
+[[gnu::target("avx2,avx512f,avx512bw,avx512vl")]] void turnAndDoubleAvx512(const TurnBand& t, uint16_t* dst) {
+    turnAndDoubleIn<Pixels32>(t, dst);
 }
 
 #endif
@@ -244,6 +461,47 @@ void upscale2x565In(DoublingForm form, uint16_t* dst, const uint16_t* src, int32
 #endif
         default:
             break;
+    }
+}
+
+}  // namespace core
+
+namespace core {
+
+void turnAndDouble565In(DoublingForm form, bool clockwise, uint16_t* dst, const uint16_t* src, int32_t w, int32_t h) {
+    if (dst == nullptr || src == nullptr || w < kTurnBandRows || h < 8 || w % 8 != 0 || h % 8 != 0 ||
+        w > kMaxTurnSide || h > kMaxTurnSide || !doublingFormRuns(form)) {
+        return;
+    }
+    if (form == DoublingForm::kPlain) {
+        turnAndDoublePlain(dst, src, w, h, clockwise);
+        return;
+    }
+    const TurnBand t{src, w, h, clockwise};
+    switch (form) {
+        case DoublingForm::kVector:
+            turnAndDoubleVector(t, dst);
+            break;
+#if defined(__x86_64__)
+        case DoublingForm::kAvx2:
+            turnAndDoubleAvx2(t, dst);
+            break;
+        case DoublingForm::kAvx512:
+            turnAndDoubleAvx512(t, dst);
+            break;
+#endif
+        default:
+            break;
+    }
+}
+
+void turnQuarter565(bool clockwise, uint16_t* dst, const uint16_t* src, int32_t w, int32_t h) {
+    if (dst == nullptr || src == nullptr || w < 8 || h < 8 || w % 8 != 0 || h % 8 != 0) {
+        return;
+    }
+    const TurnBand t{src, w, h, clockwise};
+    for (int32_t ty = 0; ty < w; ty += 8) {
+        turnRows<Pixels8>(t, dst + static_cast<std::ptrdiff_t>(ty) * h, ty, 0);
     }
 }
 

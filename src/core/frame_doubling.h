@@ -23,4 +23,17 @@ DoublingForm widestDoublingForm();
 // the same checks of the size.
 void upscale2x565In(DoublingForm form, uint16_t* dst, const uint16_t* src, int32_t w, int32_t h);
 
+// A w by h frame turned a quarter turn, clockwise (source (x, y) to row x,
+// column h - 1 - y) or anticlockwise (to row w - 1 - x, column y), into dst
+// (h by w) in 8 by 8 blocks. w and h are multiples of 8; anything else writes
+// nothing.
+void turnQuarter565(bool clockwise, uint16_t* dst, const uint16_t* src, int32_t w, int32_t h);
+
+// A w by h frame turned a quarter turn (clockwise, or anticlockwise) and
+// doubled into dst (2h by 2w) in one pass: the same bytes as turning it into
+// an h by w frame and doubling that with upscale2x565In. w and h are
+// multiples of 8, w from 32 and h from 8, both to 400; anything else writes
+// nothing. The last two destination rows are not written.
+void turnAndDouble565In(DoublingForm form, bool clockwise, uint16_t* dst, const uint16_t* src, int32_t w, int32_t h);
+
 }  // namespace core

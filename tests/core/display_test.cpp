@@ -139,6 +139,63 @@ TEST(UpscaleTest, SizesItCannotDoubleWriteNothing) {
     }
 }
 
+// The turn taken with the doubling against the two done apart (a plain
+// quarter turn into a frame of its own, then the plain doubling), either way
+// round, over frames of many sizes and both whole frames, in every form: the
+// turned frame goes in bands of 32 rows, the last one drawn back to end at
+// the frame's end, doubled in strips of 32, 16 and 8 columns; each band's
+// last pixel takes its right neighbour from outside it.
+// Exactly sized buffers: a read or write outside them is a sanitizer report.
+TEST(TurnAndDoubleTest, EveryFormWritesTheBytesOfTheTurnThenTheDoubling) {
+    std::mt19937 random(5);
+    const std::pair<int32_t, int32_t> sizes[] = {{32, 8},  {32, 24},  {40, 16},   {64, 8},
+                                                 {96, 40}, {400, 16}, {400, 240}, {240, 400}};
+    for (const auto& [w, h] : sizes) {
+        std::vector<uint16_t> src(static_cast<size_t>(w) * h);
+        for (uint16_t& p : src) {
+            p = static_cast<uint16_t>(random());
+        }
+        for (const bool clockwise : {true, false}) {
+            // Turned: h wide, w tall.
+            std::vector<uint16_t> turned(src.size());
+            for (int32_t y = 0; y < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    const int32_t tx = clockwise ? h - 1 - y : y;
+                    const int32_t ty = clockwise ? x : w - 1 - x;
+                    turned[static_cast<size_t>(ty) * h + tx] = src[static_cast<size_t>(y) * w + x];
+                }
+            }
+            std::vector<uint16_t> expected(4 * src.size(), 0x5A5A);
+            core::upscale2x565In(core::DoublingForm::kPlain, expected.data(), turned.data(), h, w);
+            for (const core::DoublingForm form : kDoublingForms) {
+                if (!core::doublingFormRuns(form)) {
+                    continue;
+                }
+                std::vector<uint16_t> dst(4 * src.size(), 0x5A5A);
+                core::turnAndDouble565In(form, clockwise, dst.data(), src.data(), w, h);
+                ASSERT_EQ(dst, expected) << w << " by " << h << (clockwise ? " clockwise" : " anticlockwise")
+                                         << " in form " << static_cast<int>(form);
+            }
+        }
+    }
+}
+
+TEST(TurnAndDoubleTest, SizesItCannotTurnWriteNothing) {
+    std::vector<uint16_t> source(416 * 32, 0x1234);
+    std::vector<uint16_t> dst(4 * source.size(), 0xABCD);
+    for (const auto& [w, h] : {std::pair{36, 8}, std::pair{32, 12}, std::pair{24, 8}, std::pair{0, 8},
+                               std::pair{-32, 8}, std::pair{416, 8}, std::pair{32, 416}, std::pair{32, 0}}) {
+        for (const core::DoublingForm form : kDoublingForms) {
+            core::turnAndDouble565In(form, true, dst.data(), source.data(), w, h);
+        }
+    }
+    core::turnAndDouble565In(core::DoublingForm::kPlain, true, nullptr, source.data(), 8, 8);
+    core::turnAndDouble565In(core::DoublingForm::kPlain, true, dst.data(), nullptr, 8, 8);
+    for (const uint16_t p : dst) {
+        ASSERT_EQ(p, 0xABCD);
+    }
+}
+
 // Frame buffers made, a fresh display record, the present hook recording.
 class DisplayTest : public ::testing::Test {
 protected:
@@ -348,6 +405,28 @@ TEST_F(DisplayTest, AFrameTheWindowAlreadyShowsIsNotDoubledAgain) {
     core::presentFrame();
     EXPECT_EQ(platform::headless::newPictures(), 5u);
     EXPECT_EQ(platform::headless::presentedFrames(), 6u);
+}
+
+// The copy of the shown frame is brought up to date from the first change
+// on: changes at either end, undone or not, each give one new picture, and a
+// frame unchanged since gives none.
+TEST_F(DisplayTest, TheShownFrameFollowsChangesAtEitherEnd) {
+    std::fill(back().begin(), back().end(), 0x1234);
+    core::display().displayOrientation = 0;
+    core::presentFrame();
+    const struct {
+        int32_t pixel;
+        uint16_t value;
+        uint32_t pictures;  // after presenting twice
+    } steps[] = {
+        {core::kFramePixels - 1, 1, 2}, {0, 2, 3}, {0, 0x1234, 4}, {4095, 3, 5}, {core::kFramePixels - 1, 0x1234, 6},
+    };
+    for (const auto& step : steps) {
+        back()[static_cast<size_t>(step.pixel)] = step.value;
+        core::presentFrame();
+        core::presentFrame();
+        EXPECT_EQ(platform::headless::newPictures(), step.pictures) << "pixel " << step.pixel;
+    }
 }
 
 class OrientationTest : public testing_support::AppFixture {

@@ -37,35 +37,12 @@ void countFrame(benchmark::State& state, int64_t bytes = kWindowFrameBytes) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-// Upright display, landscape layout: turn, then double into 480 by 800.
-void BM_TurnAndDouble(benchmark::State& state) {
-    makeFrame();
-    core::Display& d = core::display();
-    for (auto _ : state) {
-        core::rotateFrame90();
-        core::upscale2x565(d.uprightFrame.data(), d.turnedFrame.data(), 240, 400);
-        benchmark::ClobberMemory();
-    }
-    countFrame(state);
-}
-BENCHMARK(BM_TurnAndDouble)->Unit(benchmark::kMicrosecond)->Apply(repeated);
-
-// Display on its side, landscape layout: double alone into 800 by 480.
-void BM_DoubleOnly(benchmark::State& state) {
-    makeFrame();
-    core::Display& d = core::display();
-    for (auto _ : state) {
-        core::upscale2x565(d.landscapeFrame.data(), d.backBuffer.data(), 400, 240);
-        benchmark::ClobberMemory();
-    }
-    countFrame(state);
-}
-BENCHMARK(BM_DoubleOnly)->Unit(benchmark::kMicrosecond)->Apply(repeated);
-
-// The same in each form of the doubling this processor runs (0 plain, 1
-// eight pixels a step, 2 AVX2, 3 AVX-512).
-void BM_DoubleOnlyIn(benchmark::State& state) {
-    const auto form = static_cast<core::DoublingForm>(state.range(0));
+// Frames presented by step(form, display) in the form of the doubling
+// state.range(0) names (0 plain, 1 eight pixels a step, 2 AVX2, 3 AVX-512;
+// -1 the widest this processor runs), skipped where the processor lacks it.
+template <typename Step>
+void framesIn(benchmark::State& state, Step step) {
+    const auto form = state.range(0) < 0 ? core::widestDoublingForm() : static_cast<core::DoublingForm>(state.range(0));
     if (!core::doublingFormRuns(form)) {
         state.SkipWithError("not on this processor");
         return;
@@ -73,10 +50,46 @@ void BM_DoubleOnlyIn(benchmark::State& state) {
     makeFrame();
     core::Display& d = core::display();
     for (auto _ : state) {
-        core::upscale2x565In(form, d.landscapeFrame.data(), d.backBuffer.data(), 400, 240);
+        step(form, d);
         benchmark::ClobberMemory();
     }
     countFrame(state);
+}
+
+// Upright display, landscape layout: turned and doubled into 480 by 800 in
+// one pass, as presentFrame does; BM_TurnAndDoubleIn in each form.
+void turnAndDouble(core::DoublingForm form, core::Display& d) {
+    core::turnAndDouble565In(form, true, d.uprightFrame.data(), d.backBuffer.data(), 400, 240);
+}
+void BM_TurnAndDouble(benchmark::State& state) {
+    framesIn(state, turnAndDouble);
+}
+BENCHMARK(BM_TurnAndDouble)->Arg(-1)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+void BM_TurnAndDoubleIn(benchmark::State& state) {
+    framesIn(state, turnAndDouble);
+}
+BENCHMARK(BM_TurnAndDoubleIn)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
+// The two passes apart: the turned frame made, then doubled.
+void BM_TurnThenDouble(benchmark::State& state) {
+    framesIn(state, [](core::DoublingForm form, core::Display& d) {
+        core::rotateFrame90();
+        core::upscale2x565In(form, d.uprightFrame.data(), d.turnedFrame.data(), 240, 400);
+    });
+}
+BENCHMARK(BM_TurnThenDouble)->Arg(-1)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
+// Display on its side, landscape layout: double alone into 800 by 480;
+// BM_DoubleOnlyIn in each form.
+void doubleOnly(core::DoublingForm form, core::Display& d) {
+    core::upscale2x565In(form, d.landscapeFrame.data(), d.backBuffer.data(), 400, 240);
+}
+void BM_DoubleOnly(benchmark::State& state) {
+    framesIn(state, doubleOnly);
+}
+BENCHMARK(BM_DoubleOnly)->Arg(-1)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+void BM_DoubleOnlyIn(benchmark::State& state) {
+    framesIn(state, doubleOnly);
 }
 BENCHMARK(BM_DoubleOnlyIn)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
@@ -105,15 +118,16 @@ void BM_TurnBackOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnBackOnly)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
-// Display on its side, portrait layout: turn back, then double into 800 by 480.
+// Display on its side, portrait layout: turned back and doubled into 800 by
+// 480 in one pass.
 void BM_PortraitTurnAndDouble(benchmark::State& state) {
     makeFrame();
     core::Display& d = core::display();
     d.gameWidth = 240;
     d.gameHeight = 400;
+    const core::DoublingForm form = core::widestDoublingForm();
     for (auto _ : state) {
-        core::rotateFrame270();
-        core::upscale2x565(d.landscapeFrame.data(), d.turnedFrame.data(), 400, 240);
+        core::turnAndDouble565In(form, false, d.landscapeFrame.data(), d.backBuffer.data(), 240, 400);
         benchmark::ClobberMemory();
     }
     d.gameWidth = core::kLandscapeWidth;
@@ -121,6 +135,24 @@ void BM_PortraitTurnAndDouble(benchmark::State& state) {
     countFrame(state);
 }
 BENCHMARK(BM_PortraitTurnAndDouble)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
+// presentFrame whole, upright display, landscape layout, one pixel of the
+// back buffer changed each frame: the last, so that the comparison with the
+// frame the window shows reads all of it first. The headless window keeps a
+// copy of each frame it is given: one more copy of the window frame's bytes
+// than the game's own presentation costs.
+void BM_PresentFrame(benchmark::State& state) {
+    makeFrame();
+    core::Display& d = core::display();
+    d.displayOrientation = core::kDisplayUpright;
+    for (auto _ : state) {
+        ++d.backBuffer.back();
+        core::presentFrame();
+        benchmark::ClobberMemory();
+    }
+    countFrame(state);
+}
+BENCHMARK(BM_PresentFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // The anchor: memcpy of one window frame (800 by 480 RGB565, 768,000 bytes)
 // between two buffers of that size.
@@ -149,7 +181,8 @@ int main(int argc, char** argv) {
     if (times.find("BM_CopyWindowFrame", copy)) {
         std::printf("\nper frame (the fastest of nine runs), against a memcpy of the window frame's bytes (%.1f us):\n",
                     copy);
-        for (const char* name : {"BM_TurnAndDouble", "BM_DoubleOnly", "BM_PortraitTurnAndDouble"}) {
+        for (const char* name : {"BM_TurnAndDouble", "BM_TurnThenDouble", "BM_DoubleOnly", "BM_PortraitTurnAndDouble",
+                                 "BM_PresentFrame"}) {
             double us = 0;
             if (times.find(name, us)) {
                 std::printf("  %-26s %7.1f us  %5.2f x the copy\n", name, us, us / copy);
