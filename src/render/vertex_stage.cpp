@@ -7,6 +7,7 @@
 #include "base/debug_log.h"
 #include "render/internal/stages.h"
 #include "render/internal/triangle_stage.h"
+#include "render/internal/vertex_transform.h"
 #include "render/render_context.h"
 
 namespace render {
@@ -20,45 +21,59 @@ constexpr int32_t kPositionBytes = 12;
 constexpr int32_t kTexCoordBytes = 8;
 constexpr uint32_t kHighestKey = kBucketCount - 1;
 
+// The transform every draw call uses: AVX2 where the processor has it.
+TransformRoutine chosenTransform() {
+    static const TransformRoutine routine = vertexTransformRoutine(true);
+    return routine;
+}
+
 // What one draw call keeps fixed for all its triangles, read out of the
 // context once: copies, so that writing the vertices and records cannot
 // make the compiler read any of it again.
 struct DrawCall {
-    std::array<math::Q15, 16> m;  // the modelview top
+    VertexTransform transform;
+    TransformRoutine transformVertex;
     RasterState state;
     ScreenSize screen;
     TransformedVertex* cache;  // the cache entry of index 0
     uint16_t stamp;
+    uint16_t serial;
     const uint8_t* positions;
     ptrdiff_t positionStride;  // bytes from one position to the next
     const uint8_t* texCoords;  // null: an untextured caller left no array
     ptrdiff_t texCoordStride;
     uint8_t cullMode;
-    int32_t nearDepth, farDepth;
-    math::Q15 xPlaneNormalX, xPlaneNormalZ, yPlaneNormalY, yPlaneNormalZ;
 
     DrawCall(const RenderContext& c)
-        : state(computeRasterState(c)),
+        : transformVertex(chosenTransform()),
+          state(computeRasterState(c)),
           screen(gameScreenSize(c)),
           cache(c.stages->vertexCache + c.stages->vertexBase),
           stamp(c.stages->drawStamp),
+          serial(c.stages->transformSerial),
           positions(reinterpret_cast<const uint8_t*>(c.vertexPointer)),
           positionStride(kPositionBytes + c.vertexStride),
           texCoords(reinterpret_cast<const uint8_t*>(c.texCoordPointer)),
           texCoordStride(kTexCoordBytes + c.texCoordStride),
-          cullMode(c.cullEnabled ? 1 : 0),
-          nearDepth(c.nearDepth),
-          farDepth(c.farDepth),
-          xPlaneNormalX(c.xPlaneNormalX),
-          xPlaneNormalZ(c.xPlaneNormalZ),
-          yPlaneNormalY(c.yPlaneNormalY),
-          yPlaneNormalZ(c.yPlaneNormalZ) {
-        std::copy_n(c.modelviewTop, 16, m.begin());
+          cullMode(c.cullEnabled ? 1 : 0) {
+        const math::Q15* m = c.modelviewTop;
+        for (int32_t column = 0; column < 4; ++column) {
+            for (int32_t row = 0; row < 3; ++row) {
+                transform.rows[column][row] = m[column * 4 + row];
+            }
+            transform.rows[column][3] = 0;
+        }
+        transform.planes[0] = c.yPlaneNormalY;
+        transform.planes[1] = c.yPlaneNormalZ;
+        transform.planes[2] = c.xPlaneNormalX;
+        transform.planes[3] = c.xPlaneNormalZ;
+        transform.nearDepth = c.nearDepth;
+        transform.farDepth = c.farDepth;
     }
 };
 
-void readPosition(const DrawCall& call, uint32_t i, int32_t p[3]) {
-    std::memcpy(p, call.positions + static_cast<ptrdiff_t>(i) * call.positionStride, 3 * sizeof(int32_t));
+const uint8_t* positionOf(const DrawCall& call, uint32_t i) {
+    return call.positions + static_cast<ptrdiff_t>(i) * call.positionStride;
 }
 
 void readTexCoord(const DrawCall& call, uint32_t i, std::array<int32_t, 2>& uv) {
@@ -69,38 +84,16 @@ void readTexCoord(const DrawCall& call, uint32_t i, std::array<int32_t, 2>& uv) 
     std::memcpy(uv.data(), call.texCoords + static_cast<ptrdiff_t>(i) * call.texCoordStride, sizeof(uv));
 }
 
-// Sum of three Q15 products and a translation, wrapping in 32 bits.
-int32_t transformRow(const math::Q15* m, int32_t row, const int32_t p[3]) {
-    int32_t sum = wrapAdd(mulQ15(m[row], p[0]), mulQ15(m[row + 4], p[1]));
-    sum = wrapAdd(sum, mulQ15(m[row + 8], p[2]));
-    return wrapAdd(sum, m[row + 12]);
-}
-
-// The depth and its near/far bits, the only part every vertex needs.
-void transformVertexZ(const DrawCall& call, uint32_t i, TransformedVertex& v) {
-    int32_t p[3];
-    readPosition(call, i, p);
-    v.eyeZ = transformRow(call.m.data(), 2, p) >> 10;
-    const int32_t depth = math::wrapNeg(v.eyeZ);
-    v.outcode = depth >= call.farDepth ? kOutFar : depth < call.nearDepth ? kOutNear : 0;
-}
-
-void transformVertexXY(const DrawCall& call, uint32_t i, TransformedVertex& v) {
-    int32_t p[3];
-    readPosition(call, i, p);
-    v.eyeX = transformRow(call.m.data(), 0, p) >> 10;
-    v.eyeY = transformRow(call.m.data(), 1, p) >> 10;
+// The side bits join the outcode, and x and y count, once a triangle of the
+// vertex passes the near/far test. A vertex transformed by an earlier call
+// with the same stamp takes its x and y from this call's positions.
+void finishVertexXY(const DrawCall& call, uint32_t i, TransformedVertex& v) {
+    v.xyDone = 1;
+    if (v.transformSerial != call.serial) {
+        transformVertexXY(call.transform, positionOf(call, i), v);
+    }
     v.depth = 0;
-    const int32_t a = mulQ15(call.yPlaneNormalY, v.eyeY);
-    const int32_t b = mulQ15(call.yPlaneNormalZ, v.eyeZ);
-    const int32_t cx = mulQ15(call.xPlaneNormalX, v.eyeX);
-    const int32_t d = mulQ15(call.xPlaneNormalZ, v.eyeZ);
-    uint8_t out = v.outcode;
-    out |= wrapAdd(b, a) >= 0 ? kOutBottom : 0;
-    out |= wrapSub(b, a) >= 0 ? kOutTop : 0;
-    out |= wrapAdd(cx, d) >= 0 ? kOutLeft : 0;
-    out |= wrapSub(d, cx) >= 0 ? kOutRight : 0;
-    v.outcode = out;
+    v.outcode |= v.sideBits;
 }
 
 // Files a record at the head of its chain: opaque or blended by the blend
@@ -254,7 +247,8 @@ void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx)
         if (v[k]->drawStamp != call.stamp) {
             v[k]->drawStamp = call.stamp;
             v[k]->xyDone = 0;
-            transformVertexZ(call, idx[k], *v[k]);
+            v[k]->transformSerial = call.serial;
+            call.transformVertex(call.transform, positionOf(call, idx[k]), *v[k]);
         }
     }
     if ((v[0]->outcode & v[1]->outcode & v[2]->outcode) != 0) {
@@ -262,8 +256,7 @@ void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx)
     }
     for (int32_t k = 0; k < 3; ++k) {
         if (!v[k]->xyDone) {
-            v[k]->xyDone = 1;
-            transformVertexXY(call, idx[k], *v[k]);
+            finishVertexXY(call, idx[k], *v[k]);
         }
     }
     const uint8_t any = v[0]->outcode | v[1]->outcode | v[2]->outcode;
@@ -348,6 +341,14 @@ void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indi
         resetDepthBuckets(c);
     }
     c.stages->highestIndex = std::max(c.stages->highestIndex, highest);
+    // bounded: as with the stamp, a wrapped serial would match entries of a
+    // call 65,536 calls ago, so they forget theirs.
+    if (++c.stages->transformSerial == 0) {
+        for (uint32_t i = 0; i < kVertexCacheEntries; ++i) {
+            c.stages->vertexCache[i].transformSerial = 0;
+        }
+        c.stages->transformSerial = 1;
+    }
     const DrawCall call(c);
     for (uint32_t i = 0; i < count; i += 3) {
         submitTriangle(c, call, indices + i);
