@@ -239,21 +239,18 @@ void drawBuckets(RenderContext& c, const DepthBucketList& list, BucketWalk& walk
     });
 }
 
-// One triangle of a draw call, from its three indices to a filed record.
-void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx) {
-    TransformedVertex* v[3];
-    for (int32_t k = 0; k < 3; ++k) {
-        v[k] = call.cache + idx[k];
-        if (v[k]->drawStamp != call.stamp) {
-            v[k]->drawStamp = call.stamp;
-            v[k]->xyDone = 0;
-            v[k]->transformSerial = call.serial;
-            call.transformVertex(call.transform, positionOf(call, idx[k]), *v[k]);
-        }
-    }
-    if ((v[0]->outcode & v[1]->outcode & v[2]->outcode) != 0) {
-        return;
-    }
+// A cache entry this call has not transformed yet: out of line, so that the
+// walk over the indices keeps its registers for the entries already done.
+[[gnu::noinline]] void startVertex(const DrawCall& call, uint32_t i, TransformedVertex& v) {
+    v.drawStamp = call.stamp;
+    v.xyDone = 0;
+    v.transformSerial = call.serial;
+    call.transformVertex(call.transform, positionOf(call, i), v);
+}
+
+// A triangle whose corners share no outcode bit yet, from its three indices
+// and cache entries to a filed record.
+void fileTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx, TransformedVertex* const (&v)[3]) {
     for (int32_t k = 0; k < 3; ++k) {
         if (!v[k]->xyDone) {
             finishVertexXY(call, idx[k], *v[k]);
@@ -280,6 +277,24 @@ void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx)
     }
     for (int32_t k = 0; k < 3; ++k) {
         readTexCoord(call, idx[k], r.uv[k]);
+    }
+}
+
+// Every triangle of a draw call: its corners transformed once per call, in
+// order, and the triangle dropped while their outcodes share a bit.
+void submitTriangles(RenderContext& c, const DrawCall& call, uint32_t count, const uint16_t* indices) {
+    TransformedVertex* const cache = call.cache;  // in registers across the walk
+    const uint16_t stamp = call.stamp;
+    for (const uint16_t* idx = indices; idx != indices + count; idx += 3) {
+        TransformedVertex* const v[3] = {cache + idx[0], cache + idx[1], cache + idx[2]};
+        for (int32_t k = 0; k < 3; ++k) {
+            if (v[k]->drawStamp != stamp) {
+                startVertex(call, idx[k], *v[k]);
+            }
+        }
+        if ((v[0]->outcode & v[1]->outcode & v[2]->outcode) == 0) {
+            fileTriangle(c, call, idx, v);
+        }
     }
 }
 
@@ -350,9 +365,7 @@ void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indi
         c.stages->transformSerial = 1;
     }
     const DrawCall call(c);
-    for (uint32_t i = 0; i < count; i += 3) {
-        submitTriangle(c, call, indices + i);
-    }
+    submitTriangles(c, call, count, indices);
 }
 
 void flushDepthBuckets(RenderContext& c) {
