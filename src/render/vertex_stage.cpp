@@ -76,12 +76,15 @@ const uint8_t* positionOf(const DrawCall& call, uint32_t i) {
     return call.positions + static_cast<ptrdiff_t>(i) * call.positionStride;
 }
 
-void readTexCoord(const DrawCall& call, uint32_t i, std::array<int32_t, 2>& uv) {
+void readTexCoords(const DrawCall& call, const uint16_t* idx, TriangleRecord& r) {
     if (call.texCoords == nullptr) {
-        uv = {0, 0};  // bounded: an untextured caller may leave no array
+        r.uv = {};  // bounded: an untextured caller may leave no array
         return;
     }
-    std::memcpy(uv.data(), call.texCoords + static_cast<ptrdiff_t>(i) * call.texCoordStride, sizeof(uv));
+    for (int32_t k = 0; k < 3; ++k) {
+        std::memcpy(r.uv[k].data(), call.texCoords + static_cast<ptrdiff_t>(idx[k]) * call.texCoordStride,
+                    sizeof(r.uv[k]));
+    }
 }
 
 // The side bits join the outcode, and x and y count, once a triangle of the
@@ -94,6 +97,26 @@ void finishVertexXY(const DrawCall& call, uint32_t i, TransformedVertex& v) {
     }
     v.depth = 0;
     v.outcode |= v.sideBits;
+}
+
+// One vertex to the screen: inlined where the draw call files its triangles.
+inline void projectVertex(const RenderContext& c, TransformedVertex& v, ScreenSize screen) {
+    if (v.eyeZ == 0) {
+        v.screenX = 0;
+        v.screenY = 0;
+        v.depth = 1;
+        v.invDepth = 1;
+        return;
+    }
+    const int32_t n = math::wrapNeg(v.eyeZ);
+    v.invDepth = static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(n)) >> 2;
+    const int32_t s = math::wrapMul(c.focalLength, v.invDepth);
+    v.depth = n;
+    const int32_t x = wrapAdd(mulQ15(v.eyeX, s), c.centreX) >> 15;
+    const int32_t y = wrapAdd(mulQ15(math::wrapNeg(v.eyeY), s), c.centreY) >> 15;
+    // The far edges stay at the width and height themselves, not one less.
+    v.screenX = static_cast<int16_t>(std::clamp(x, 0, screen.width));
+    v.screenY = static_cast<int16_t>(std::clamp(y, 0, screen.height));
 }
 
 // Files a record at the head of its chain: opaque or blended by the blend
@@ -268,16 +291,14 @@ void fileTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx, T
     } else {
         for (TransformedVertex* corner : v) {
             if (corner->depth == 0) {
-                projectToScreen(c, *corner, call.screen);
+                projectVertex(c, *corner, call.screen);
             }
         }
         r.rasterState = call.state;
         bucketTriangle(c, r);
         r.cullMode = call.cullMode;
     }
-    for (int32_t k = 0; k < 3; ++k) {
-        readTexCoord(call, idx[k], r.uv[k]);
-    }
+    readTexCoords(call, idx, r);
 }
 
 // Every triangle of a draw call: its corners transformed once per call, in
@@ -301,22 +322,7 @@ void submitTriangles(RenderContext& c, const DrawCall& call, uint32_t count, con
 }  // namespace
 
 void projectToScreen(const RenderContext& c, TransformedVertex& v, ScreenSize screen) {
-    if (v.eyeZ == 0) {
-        v.screenX = 0;
-        v.screenY = 0;
-        v.depth = 1;
-        v.invDepth = 1;
-        return;
-    }
-    const int32_t n = math::wrapNeg(v.eyeZ);
-    v.invDepth = static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(n)) >> 2;
-    const int32_t s = math::wrapMul(c.focalLength, v.invDepth);
-    v.depth = n;
-    const int32_t x = wrapAdd(mulQ15(v.eyeX, s), c.centreX) >> 15;
-    const int32_t y = wrapAdd(mulQ15(math::wrapNeg(v.eyeY), s), c.centreY) >> 15;
-    // The far edges stay at the width and height themselves, not one less.
-    v.screenX = static_cast<int16_t>(std::clamp(x, 0, screen.width));
-    v.screenY = static_cast<int16_t>(std::clamp(y, 0, screen.height));
+    projectVertex(c, v, screen);
 }
 
 void drawCallPreamble(RenderContext& c, const int32_t* positions, int32_t vertexStride, const int32_t* texCoords,
