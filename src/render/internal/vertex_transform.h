@@ -33,6 +33,19 @@ void transformVertexWide(const VertexTransform& t, const uint8_t* position, Tran
 // With `wide` and a processor that has AVX2, the AVX2 form; else the plain one.
 TransformRoutine vertexTransformRoutine(bool wide);
 
+}  // namespace render
+
+// The helpers both forms share. The AVX2 compilation includes this header
+// too; each keeps them under a name of its own, so that the linker never
+// hands the plain form one compiled for AVX2.
+#if defined(__AVX2__)
+#define OSTRAVEL_VERTEX_FORM avx2
+#else
+#define OSTRAVEL_VERTEX_FORM plain
+#endif
+
+namespace render::inline OSTRAVEL_VERTEX_FORM {
+
 inline void readPosition(const uint8_t* position, int32_t p[3]) {
     std::memcpy(p, position, 3 * sizeof(int32_t));
 }
@@ -43,4 +56,4 @@ inline uint8_t nearFarBit(const VertexTransform& t, int32_t eyeZ) {
     return depth >= t.farDepth ? kOutFar : depth < t.nearDepth ? kOutNear : 0;
 }
 
-}  // namespace render
+}  // namespace render::inline OSTRAVEL_VERTEX_FORM
