@@ -7,6 +7,7 @@
 #include "base/debug_log.h"
 #include "render/internal/stages.h"
 #include "render/internal/triangle_stage.h"
+#include "render/internal/vertex_transform.h"
 #include "render/render_context.h"
 
 namespace render {
@@ -20,87 +21,102 @@ constexpr int32_t kPositionBytes = 12;
 constexpr int32_t kTexCoordBytes = 8;
 constexpr uint32_t kHighestKey = kBucketCount - 1;
 
+// The transform every draw call uses: AVX2 where the processor has it.
+TransformRoutine chosenTransform() {
+    static const TransformRoutine routine = vertexTransformRoutine(true);
+    return routine;
+}
+
 // What one draw call keeps fixed for all its triangles, read out of the
 // context once: copies, so that writing the vertices and records cannot
 // make the compiler read any of it again.
 struct DrawCall {
-    std::array<math::Q15, 16> m;  // the modelview top
+    VertexTransform transform;
+    TransformRoutine transformVertex;
     RasterState state;
     ScreenSize screen;
     TransformedVertex* cache;  // the cache entry of index 0
     uint16_t stamp;
+    uint16_t serial;
     const uint8_t* positions;
     ptrdiff_t positionStride;  // bytes from one position to the next
     const uint8_t* texCoords;  // null: an untextured caller left no array
     ptrdiff_t texCoordStride;
     uint8_t cullMode;
-    int32_t nearDepth, farDepth;
-    math::Q15 xPlaneNormalX, xPlaneNormalZ, yPlaneNormalY, yPlaneNormalZ;
 
     DrawCall(const RenderContext& c)
-        : state(computeRasterState(c)),
+        : transformVertex(chosenTransform()),
+          state(computeRasterState(c)),
           screen(gameScreenSize(c)),
           cache(c.stages->vertexCache + c.stages->vertexBase),
           stamp(c.stages->drawStamp),
+          serial(c.stages->transformSerial),
           positions(reinterpret_cast<const uint8_t*>(c.vertexPointer)),
           positionStride(kPositionBytes + c.vertexStride),
           texCoords(reinterpret_cast<const uint8_t*>(c.texCoordPointer)),
           texCoordStride(kTexCoordBytes + c.texCoordStride),
-          cullMode(c.cullEnabled ? 1 : 0),
-          nearDepth(c.nearDepth),
-          farDepth(c.farDepth),
-          xPlaneNormalX(c.xPlaneNormalX),
-          xPlaneNormalZ(c.xPlaneNormalZ),
-          yPlaneNormalY(c.yPlaneNormalY),
-          yPlaneNormalZ(c.yPlaneNormalZ) {
-        std::copy_n(c.modelviewTop, 16, m.begin());
+          cullMode(c.cullEnabled ? 1 : 0) {
+        const math::Q15* m = c.modelviewTop;
+        for (int32_t column = 0; column < 4; ++column) {
+            for (int32_t row = 0; row < 3; ++row) {
+                transform.rows[column][row] = m[column * 4 + row];
+            }
+            transform.rows[column][3] = 0;
+        }
+        transform.planes[0] = c.yPlaneNormalY;
+        transform.planes[1] = c.yPlaneNormalZ;
+        transform.planes[2] = c.xPlaneNormalX;
+        transform.planes[3] = c.xPlaneNormalZ;
+        transform.nearDepth = c.nearDepth;
+        transform.farDepth = c.farDepth;
     }
 };
 
-void readPosition(const DrawCall& call, uint32_t i, int32_t p[3]) {
-    std::memcpy(p, call.positions + static_cast<ptrdiff_t>(i) * call.positionStride, 3 * sizeof(int32_t));
+const uint8_t* positionOf(const DrawCall& call, uint32_t i) {
+    return call.positions + static_cast<ptrdiff_t>(i) * call.positionStride;
 }
 
-void readTexCoord(const DrawCall& call, uint32_t i, std::array<int32_t, 2>& uv) {
+void readTexCoords(const DrawCall& call, const uint16_t* idx, TriangleRecord& r) {
     if (call.texCoords == nullptr) {
-        uv = {0, 0};  // bounded: an untextured caller may leave no array
+        r.uv = {};  // bounded: an untextured caller may leave no array
         return;
     }
-    std::memcpy(uv.data(), call.texCoords + static_cast<ptrdiff_t>(i) * call.texCoordStride, sizeof(uv));
+    for (int32_t k = 0; k < 3; ++k) {
+        std::memcpy(r.uv[k].data(), call.texCoords + static_cast<ptrdiff_t>(idx[k]) * call.texCoordStride,
+                    sizeof(r.uv[k]));
+    }
 }
 
-// Sum of three Q15 products and a translation, wrapping in 32 bits.
-int32_t transformRow(const math::Q15* m, int32_t row, const int32_t p[3]) {
-    int32_t sum = wrapAdd(mulQ15(m[row], p[0]), mulQ15(m[row + 4], p[1]));
-    sum = wrapAdd(sum, mulQ15(m[row + 8], p[2]));
-    return wrapAdd(sum, m[row + 12]);
-}
-
-// The depth and its near/far bits, the only part every vertex needs.
-void transformVertexZ(const DrawCall& call, uint32_t i, TransformedVertex& v) {
-    int32_t p[3];
-    readPosition(call, i, p);
-    v.eyeZ = transformRow(call.m.data(), 2, p) >> 10;
-    const int32_t depth = math::wrapNeg(v.eyeZ);
-    v.outcode = depth >= call.farDepth ? kOutFar : depth < call.nearDepth ? kOutNear : 0;
-}
-
-void transformVertexXY(const DrawCall& call, uint32_t i, TransformedVertex& v) {
-    int32_t p[3];
-    readPosition(call, i, p);
-    v.eyeX = transformRow(call.m.data(), 0, p) >> 10;
-    v.eyeY = transformRow(call.m.data(), 1, p) >> 10;
+// The side bits join the outcode, and x and y count, once a triangle of the
+// vertex passes the near/far test. A vertex transformed by an earlier call
+// with the same stamp takes its x and y from this call's positions.
+void finishVertexXY(const DrawCall& call, uint32_t i, TransformedVertex& v) {
+    v.xyDone = 1;
+    if (v.transformSerial != call.serial) {
+        transformVertexXY(call.transform, positionOf(call, i), v);
+    }
     v.depth = 0;
-    const int32_t a = mulQ15(call.yPlaneNormalY, v.eyeY);
-    const int32_t b = mulQ15(call.yPlaneNormalZ, v.eyeZ);
-    const int32_t cx = mulQ15(call.xPlaneNormalX, v.eyeX);
-    const int32_t d = mulQ15(call.xPlaneNormalZ, v.eyeZ);
-    uint8_t out = v.outcode;
-    out |= wrapAdd(b, a) >= 0 ? kOutBottom : 0;
-    out |= wrapSub(b, a) >= 0 ? kOutTop : 0;
-    out |= wrapAdd(cx, d) >= 0 ? kOutLeft : 0;
-    out |= wrapSub(d, cx) >= 0 ? kOutRight : 0;
-    v.outcode = out;
+    v.outcode |= v.sideBits;
+}
+
+// One vertex to the screen: inlined where the draw call files its triangles.
+inline void projectVertex(const RenderContext& c, TransformedVertex& v, ScreenSize screen) {
+    if (v.eyeZ == 0) {
+        v.screenX = 0;
+        v.screenY = 0;
+        v.depth = 1;
+        v.invDepth = 1;
+        return;
+    }
+    const int32_t n = math::wrapNeg(v.eyeZ);
+    v.invDepth = static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(n)) >> 2;
+    const int32_t s = math::wrapMul(c.focalLength, v.invDepth);
+    v.depth = n;
+    const int32_t x = wrapAdd(mulQ15(v.eyeX, s), c.centreX) >> 15;
+    const int32_t y = wrapAdd(mulQ15(math::wrapNeg(v.eyeY), s), c.centreY) >> 15;
+    // The far edges stay at the width and height themselves, not one less.
+    v.screenX = static_cast<int16_t>(std::clamp(x, 0, screen.width));
+    v.screenY = static_cast<int16_t>(std::clamp(y, 0, screen.height));
 }
 
 // Files a record at the head of its chain: opaque or blended by the blend
@@ -246,24 +262,21 @@ void drawBuckets(RenderContext& c, const DepthBucketList& list, BucketWalk& walk
     });
 }
 
-// One triangle of a draw call, from its three indices to a filed record.
-void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx) {
-    TransformedVertex* v[3];
-    for (int32_t k = 0; k < 3; ++k) {
-        v[k] = call.cache + idx[k];
-        if (v[k]->drawStamp != call.stamp) {
-            v[k]->drawStamp = call.stamp;
-            v[k]->xyDone = 0;
-            transformVertexZ(call, idx[k], *v[k]);
-        }
-    }
-    if ((v[0]->outcode & v[1]->outcode & v[2]->outcode) != 0) {
-        return;
-    }
+// A cache entry this call has not transformed yet: out of line, so that the
+// walk over the indices keeps its registers for the entries already done.
+[[gnu::noinline]] void startVertex(const DrawCall& call, uint32_t i, TransformedVertex& v) {
+    v.drawStamp = call.stamp;
+    v.xyDone = 0;
+    v.transformSerial = call.serial;
+    call.transformVertex(call.transform, positionOf(call, i), v);
+}
+
+// A triangle whose corners share no outcode bit yet, from its three indices
+// and cache entries to a filed record.
+void fileTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx, TransformedVertex* const (&v)[3]) {
     for (int32_t k = 0; k < 3; ++k) {
         if (!v[k]->xyDone) {
-            v[k]->xyDone = 1;
-            transformVertexXY(call, idx[k], *v[k]);
+            finishVertexXY(call, idx[k], *v[k]);
         }
     }
     const uint8_t any = v[0]->outcode | v[1]->outcode | v[2]->outcode;
@@ -278,37 +291,38 @@ void submitTriangle(RenderContext& c, const DrawCall& call, const uint16_t* idx)
     } else {
         for (TransformedVertex* corner : v) {
             if (corner->depth == 0) {
-                projectToScreen(c, *corner, call.screen);
+                projectVertex(c, *corner, call.screen);
             }
         }
         r.rasterState = call.state;
         bucketTriangle(c, r);
         r.cullMode = call.cullMode;
     }
-    for (int32_t k = 0; k < 3; ++k) {
-        readTexCoord(call, idx[k], r.uv[k]);
+    readTexCoords(call, idx, r);
+}
+
+// Every triangle of a draw call: its corners transformed once per call, in
+// order, and the triangle dropped while their outcodes share a bit.
+void submitTriangles(RenderContext& c, const DrawCall& call, uint32_t count, const uint16_t* indices) {
+    TransformedVertex* const cache = call.cache;  // in registers across the walk
+    const uint16_t stamp = call.stamp;
+    for (const uint16_t* idx = indices; idx != indices + count; idx += 3) {
+        TransformedVertex* const v[3] = {cache + idx[0], cache + idx[1], cache + idx[2]};
+        for (int32_t k = 0; k < 3; ++k) {
+            if (v[k]->drawStamp != stamp) {
+                startVertex(call, idx[k], *v[k]);
+            }
+        }
+        if ((v[0]->outcode & v[1]->outcode & v[2]->outcode) == 0) {
+            fileTriangle(c, call, idx, v);
+        }
     }
 }
 
 }  // namespace
 
 void projectToScreen(const RenderContext& c, TransformedVertex& v, ScreenSize screen) {
-    if (v.eyeZ == 0) {
-        v.screenX = 0;
-        v.screenY = 0;
-        v.depth = 1;
-        v.invDepth = 1;
-        return;
-    }
-    const int32_t n = math::wrapNeg(v.eyeZ);
-    v.invDepth = static_cast<int32_t>(0xFFFFFFFFu / static_cast<uint32_t>(n)) >> 2;
-    const int32_t s = math::wrapMul(c.focalLength, v.invDepth);
-    v.depth = n;
-    const int32_t x = wrapAdd(mulQ15(v.eyeX, s), c.centreX) >> 15;
-    const int32_t y = wrapAdd(mulQ15(math::wrapNeg(v.eyeY), s), c.centreY) >> 15;
-    // The far edges stay at the width and height themselves, not one less.
-    v.screenX = static_cast<int16_t>(std::clamp(x, 0, screen.width));
-    v.screenY = static_cast<int16_t>(std::clamp(y, 0, screen.height));
+    projectVertex(c, v, screen);
 }
 
 void drawCallPreamble(RenderContext& c, const int32_t* positions, int32_t vertexStride, const int32_t* texCoords,
@@ -348,10 +362,16 @@ void drawIndexedTriangles(RenderContext& c, uint32_t count, const uint16_t* indi
         resetDepthBuckets(c);
     }
     c.stages->highestIndex = std::max(c.stages->highestIndex, highest);
-    const DrawCall call(c);
-    for (uint32_t i = 0; i < count; i += 3) {
-        submitTriangle(c, call, indices + i);
+    // bounded: as with the stamp, a wrapped serial would match entries of a
+    // call 65,536 calls ago, so they forget theirs.
+    if (++c.stages->transformSerial == 0) {
+        for (uint32_t i = 0; i < kVertexCacheEntries; ++i) {
+            c.stages->vertexCache[i].transformSerial = 0;
+        }
+        c.stages->transformSerial = 1;
     }
+    const DrawCall call(c);
+    submitTriangles(c, call, count, indices);
 }
 
 void flushDepthBuckets(RenderContext& c) {

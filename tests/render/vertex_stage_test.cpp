@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "render/internal/stages.h"
 #include "render/internal/triangle_stage.h"
+#include "render/internal/vertex_transform.h"
 #include "render/render_fixture.h"
 #include "render/texture.h"
 
@@ -153,6 +157,79 @@ TEST_F(VertexStageTest, WithoutAPreambleASecondCallReusesTheFirstCallsVertices) 
     ASSERT_EQ(ctx().stages->triangleCount, 2u);
     EXPECT_EQ(ctx().stages->triangles[1].vertex, ctx().stages->triangles[0].vertex);
     EXPECT_EQ(ctx().stages->triangles[1].vertex[0]->eyeX, 0);
+}
+
+TEST_F(VertexStageTest, WithoutAPreambleXAndYComeFromTheCallThatNeedsThem) {
+    // The second time, the second call's serial wraps to the first call's.
+    for (const bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps ? "serial wraps" : "serial counts on");
+        render::resetDepthBuckets(ctx());
+        ctx().stages->transformSerial = 0;
+        Mesh m;
+        const uint16_t a = m.addEye(0, 0, -1000);
+        m.addTriangle(a, m.addEye(100, 0, -1000), m.addEye(0, -100, -1000));  // nearer than near: dropped
+        const uint16_t d = m.addEye(100, 0, -2000), e = m.addEye(0, -100, -2000);
+        draw(m);
+        EXPECT_EQ(ctx().stages->triangleCount, 0u);
+        m.positions[0] = render_testing::eyeToQ15(777);
+        m.positions[2] = render_testing::eyeToQ15(-3000);
+        if (wraps) {
+            ctx().stages->transformSerial = UINT16_MAX;
+        }
+        const uint16_t second[] = {a, d, e};
+        render::drawIndexedTriangles(ctx(), 3, second);
+        ASSERT_EQ(ctx().stages->triangleCount, 1u);
+        const TransformedVertex& v = *ctx().stages->triangles[0].vertex[0];
+        EXPECT_EQ(v.eyeX, 777);    // x from the positions of the call that needed it
+        EXPECT_EQ(v.eyeZ, -1000);  // the depth and near bit from the first call
+        EXPECT_EQ(ctx().stages->triangles[0].clipFlags, render::kOutNear);
+    }
+}
+
+// The AVX2 transform against the plain one: the same eye position, outcode
+// and side bits for random matrices, planes and positions over the whole
+// 32-bit range and at its ends.
+TEST(VertexTransformPaths, TheWideFormMatchesThePlainOneBitForBit) {
+    const render::TransformRoutine wide = render::vertexTransformRoutine(true);
+    if (wide == render::transformVertexPlain) {
+        GTEST_SKIP() << "no AVX2 form on this build or processor";
+    }
+    std::mt19937 random{31337};
+    const int32_t edges[] = {0, 1, -1, 32767, 32768, -32768, 1 << 24, -(1 << 24), INT32_MAX, INT32_MIN};
+    const auto pick = [&](int32_t range) {
+        switch (random() % 4) {
+            case 0:
+                return edges[random() % std::size(edges)];
+            case 1:
+                return std::uniform_int_distribution<int32_t>(-range, range)(random);
+            default:
+                return static_cast<int32_t>(random());
+        }
+    };
+    for (int32_t round = 0; round < 20000; ++round) {
+        render::VertexTransform t{};
+        for (auto& column : t.rows) {
+            for (int32_t row = 0; row < 3; ++row) {
+                column[row] = pick(65536);
+            }
+        }
+        for (int64_t& plane : t.planes) {
+            plane = pick(32768);
+        }
+        t.nearDepth = pick(4096);
+        t.farDepth = pick(1 << 20);
+        const int32_t p[3] = {pick(1 << 24), pick(1 << 24), pick(1 << 24)};
+        uint8_t bytes[sizeof(p)];
+        std::memcpy(bytes, p, sizeof(p));
+        TransformedVertex plain{}, vector{};
+        render::transformVertexPlain(t, bytes, plain);
+        wide(t, bytes, vector);
+        ASSERT_EQ(vector.eyeX, plain.eyeX) << round;
+        ASSERT_EQ(vector.eyeY, plain.eyeY) << round;
+        ASSERT_EQ(vector.eyeZ, plain.eyeZ) << round;
+        ASSERT_EQ(vector.outcode, plain.outcode) << round;
+        ASSERT_EQ(vector.sideBits, plain.sideBits) << round;
+    }
 }
 
 TEST_F(VertexStageTest, ACallThatWouldRunPastTheCacheFlushesFirstAndStartsAtEntryZero) {

@@ -31,6 +31,12 @@ struct TransformedVertex {
     uint8_t outcode;
     uint16_t drawStamp;  // the cache key: the draw call that filled the entry
     uint8_t xyDone;      // eyeX, eyeY and the side bits are computed
+    // The transform runs whole when the stamp is set; its x, y and side bits
+    // count only once xyDone is set, and only for the drawIndexedTriangles
+    // call that made them (a second call with the same stamp may have moved
+    // positions or matrix).
+    uint8_t sideBits;
+    uint16_t transformSerial;
 };
 
 // One filed triangle.
@@ -70,6 +76,7 @@ struct RenderStages {
     ~RenderStages();
 
     uint16_t drawStamp = 0;                    // +1 by every draw-call preamble, wrapping
+    uint16_t transformSerial = 0;              // +1 by every drawIndexedTriangles, wrapping past 0
     TransformedVertex* vertexCache = nullptr;  // kVertexCacheEntries; null: nothing is drawn
     uint32_t vertexBase = 0;                   // cache entry of index 0 in the current draw call
     uint32_t highestIndex = 0;
