@@ -157,10 +157,10 @@ protected:
 };
 
 // Both forms of the palette-colour routines, the four-pixel one and, where
-// the processor has AVX2, the one whose reads are gathered.
+// the build has it and the processor AVX2, the one whose reads are gathered.
 TEST_F(SpanPathsTest, EveryRoutineDrawsWhatThePlainRulesDrawOverRandomSpans) {
     for (const bool wide : {false, true}) {
-        if (wide && !render::wideSpansAvailable()) {
+        if (wide && !render::gatherSpansAvailable()) {
             continue;
         }
         SCOPED_TRACE(wide ? "gathered reads" : "four-pixel form");

@@ -22,13 +22,16 @@ struct SpanRoutines {
     SpanRoutine span;
     RowsRoutine rows;
 };
-// Blend mode 0: with `wide` and a processor that has AVX2, the routines
-// whose texel and colour reads are gathered; the same pixels and depths
-// either way.
+// Blend mode 0: with `wide`, a build that made them and a processor that
+// has AVX2, the routines whose texel and colour reads are gathered; the
+// same pixels and depths either way.
 SpanRoutines spanNormal(uint32_t mapping, uint32_t depth, uint32_t colourKey, bool wide);
 SpanRoutines spanNormalWide(uint32_t mapping, uint32_t depth, uint32_t colourKey);
-// True when the build has those routines and the processor runs them.
+// True when the build has AVX2 routines and the processor runs them.
 bool wideSpansAvailable();
+// True when the build has the gathered span routines and the processor
+// runs them.
+bool gatherSpansAvailable();
 SpanRoutines spanShadow();
 SpanRoutines spanIndexAlpha(uint32_t mapping, uint32_t depth);
 
