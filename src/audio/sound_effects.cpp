@@ -147,6 +147,13 @@ void SoundEffects::playEffect(int32_t effect, bool loop) {
         return;  // still playing: not restarted, its loop flag kept
     }
     handle = startVoice(soundOutput->mixer, effect, loop);
+    if (handle > 0) {
+        ++starts[static_cast<size_t>(effect)];
+    }
+}
+
+uint32_t SoundEffects::startCount(int32_t effect) const {
+    return validEffect(effect) ? starts[static_cast<size_t>(effect)] : 0;
 }
 
 void SoundEffects::stopEffect(int32_t effect) {

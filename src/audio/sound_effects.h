@@ -50,6 +50,10 @@ public:
     void setMasterVolume(int32_t gain);
 
     SoundOutput* output() { return soundOutput; }
+    // How many times the effect has been started since the effects were
+    // made: a short effect can start and end between two looks at the
+    // voices, so tools count starts here rather than watch the mixer.
+    uint32_t startCount(int32_t effect) const;
 
     // The phase of the race under way (0 while it races or when there is
     // none); the application writes it with every change.
@@ -64,6 +68,7 @@ private:
     SoundOutput* soundOutput = nullptr;
     std::array<int32_t, kEffectCount> handles{};  // of each effect's voice: -1 none, 0 none was free
     std::array<uint8_t*, kEffectCount> wavBuffers{};
+    std::array<uint32_t, kEffectCount> starts{};
     content::PackOffsetTable* packIndex = nullptr;
     content::PackStream* pack = nullptr;  // open while loading
     bool loadStarted = false;

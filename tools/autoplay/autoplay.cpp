@@ -3,6 +3,7 @@
 // and prints a line each time the top state changes.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "audio/sound_output.h"
+#include "audio/sound_effects.h"
 #include "autoplay/private_folder.h"
 #include "common/png_writer.h"
 #include "core/boot_states.h"
@@ -227,21 +228,14 @@ bool playerSteers(const core::GameApp& app) {
 
 // Every sound effect that started since the last look: a voice whose
 // handle has not been seen.
-void logNewSounds(std::ofstream& out, core::GameApp& app, uint32_t tick, int32_t& lastHandle) {
-    audio::SoundOutput* output = app.audio.soundEffects.output();
-    if (output == nullptr) {
-        return;
-    }
-    const auto guard = output->lockVoices();
-    const audio::Mixer& mixer = output->mixer;
-    int32_t newest = lastHandle;
-    for (const audio::Voice& voice : mixer.voices) {
-        if (voice.sample != nullptr && voice.handle > lastHandle) {
-            out << "tick " << tick << " effect " << (voice.sample - mixer.slots.data()) << '\n';
-            newest = std::max(newest, voice.handle);
+void logNewSounds(std::ofstream& out, core::GameApp& app, uint32_t tick, std::array<uint32_t, audio::kEffectCount>& seen) {
+    const audio::SoundEffects& effects = app.audio.soundEffects;
+    for (int32_t effect = 0; effect < audio::kEffectCount; ++effect) {
+        uint32_t& count = seen[static_cast<size_t>(effect)];
+        for (; count < effects.startCount(effect); ++count) {
+            out << "tick " << tick << " effect " << effect << '\n';
         }
     }
-    lastHandle = newest;
 }
 
 // One line a race tick: "tick T phase P countdown C", then for each car
@@ -447,7 +441,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    int32_t lastSoundHandle = 0;
+    std::array<uint32_t, audio::kEffectCount> soundsSeen{};
     int32_t dumpedTicks = 0;
     const race::RaceSession* dumpedSession = nullptr;
     std::string lastState;
@@ -498,7 +492,7 @@ int main(int argc, char** argv) {
                 dumpRaceTick(dump, *session, app->raceSetup.replayPlayback);
             }
             if (sounds.is_open()) {
-                logNewSounds(sounds, *app, tick, lastSoundHandle);
+                logNewSounds(sounds, *app, tick, soundsSeen);
             }
             if (steer) {
                 steerTo(tick, playerSteers(*app) ? steeringFor(*session) : Steer::kNone);
