@@ -81,10 +81,11 @@ struct Radios {
     uint16_t nextIndex = 0;
 };
 
-// Destroyed at exit, so that this program's entry goes with it.
+// Never destroyed: a socket may close while the program ends. This
+// program's own radio is let go at exit, and its entry with it.
 Radios& radios() {
-    static Radios r;
-    return r;
+    static Radios* r = new Radios();
+    return *r;
 }
 
 std::string folderWithoutSlash(std::string folder) {
@@ -338,6 +339,8 @@ std::shared_ptr<BluetoothRadio> localRadio() {
             return r.local;
         }
     }
+    static const bool dropAtExit = std::atexit(bluetooth::dropLocalRadio) == 0;
+    (void)dropAtExit;
     std::shared_ptr<BluetoothRadio> radio = openRadio(bluetoothSettings());
     const std::lock_guard<std::mutex> lock(r.mutex);
     if (r.local == nullptr) {

@@ -29,14 +29,15 @@ using link_test::Message;
 using link_test::pumpUntil;
 
 constexpr char kFolderVariable[] = "OSTRAVEL_TEST_HOST_FOLDER";
+constexpr char kExitVariable[] = "OSTRAVEL_TEST_RADIO_EXIT";
 
 // A copy of this test program running one test, killed when it goes.
 class OtherCopy {
 public:
-    OtherCopy(const char* test, const std::string& variable) {
+    // With NAME=VALUE variables in its environment besides this one's.
+    OtherCopy(const char* test, std::vector<std::string> env) {
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         std::vector<std::string> args = {self, std::string("--gtest_filter=") + test};
-        std::vector<std::string> env = {variable};
         for (char** e = environ; *e != nullptr; ++e) {
             env.emplace_back(*e);
         }
@@ -64,6 +65,16 @@ public:
             waitpid(pid, &status, 0);
             started = false;
         }
+    }
+
+    // Waits for it to end by itself; its exit status.
+    int wait() {
+        int status = -1;
+        if (started) {
+            waitpid(pid, &status, 0);
+            started = false;
+        }
+        return status;
     }
 
     bool started = false;
@@ -103,7 +114,7 @@ TEST(WinBlueProcessTest, HostForAnotherProcess) {
 TEST(WinBlueProcessTest, AGameInAnotherProcessIsFoundUntilItsProcessIsGone) {
     testing_support::TempFolder temp;
     const std::string folder = temp.path() + "rendezvous";
-    OtherCopy host("WinBlueProcessTest.HostForAnotherProcess", std::string(kFolderVariable) + "=" + folder);
+    OtherCopy host("WinBlueProcessTest.HostForAnotherProcess", {std::string(kFolderVariable) + "=" + folder});
     ASSERT_TRUE(host.started);
 
     net::CWinBlue joiner(platform::openRadio(settingsIn(folder, "This process")));
@@ -145,6 +156,35 @@ TEST(WinBlueProcessTest, AGameInAnotherProcessIsFoundUntilItsProcessIsGone) {
     ASSERT_TRUE(pumpUntil({&again}, [&] { return again.state == net::kBlueSearchOver; }));
     ASSERT_EQ(again.peerCount, 1u) << "only the joiner's radio, not the dead game's";
     EXPECT_STREQ(again.peers[0]->name.data(), "This process");
+}
+
+// The other process's part: a game that takes its own radio, as the
+// settings name it, and ends normally.
+TEST(WinBlueProcessTest, OwnRadioThenExit) {
+    if (std::getenv(kExitVariable) == nullptr) {
+        GTEST_SKIP() << "started by AGameThatEndsTakesItsEntryWithIt";
+    }
+    ASSERT_NE(platform::localRadio(), nullptr);
+}
+
+TEST(WinBlueProcessTest, AGameThatEndsTakesItsEntryWithIt) {
+    testing_support::TempFolder temp;
+    const std::string folder = temp.path() + "rendezvous";
+    const auto entries = [&] {
+        size_t n = 0;
+        std::error_code error;
+        for (auto it = std::filesystem::directory_iterator(folder, error);
+             !error && it != std::filesystem::directory_iterator(); ++it) {
+            ++n;
+        }
+        return n;
+    };
+    OtherCopy game("WinBlueProcessTest.OwnRadioThenExit",
+                   {"OSTRAVEL_BLUETOOTH_FOLDER=" + folder, std::string(kExitVariable) + "=1"});
+    ASSERT_TRUE(game.started);
+    EXPECT_EQ(game.wait(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the radio made its folder";
+    EXPECT_EQ(entries(), 0u);
 }
 
 }  // namespace
