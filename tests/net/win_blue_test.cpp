@@ -323,6 +323,35 @@ TEST_F(WinBlueTest, ASearchOnARadioThatIsOffEndsAtItsFirstStep) {
     EXPECT_EQ(joiner.peerCount, 0u);
 }
 
+TEST_F(WinBlueTest, AFullRingEndsTheUpdateAndASendNobodyTakesFailsWithinItsWait) {
+    auto host = makeHost("host device");
+    auto joiner = makeJoiner();
+    ASSERT_TRUE(searchToTheEnd(*joiner));
+    ASSERT_EQ(joiner->connect(0), 1);
+    ASSERT_TRUE(pumpUntil({host.get()}, [&] { return host->connected; }));
+    host->stopListening();
+
+    const Message starts(40, 5);
+    ASSERT_EQ(host->send(starts.data(), starts.size(), 0), 1);
+    int32_t result = 1;
+    ASSERT_TRUE(pumpUntil({}, [&] { return (result = joiner->update()) == 0; }));
+    EXPECT_TRUE(joiner->connected) << "an overflow keeps the link";
+    EXPECT_EQ(drain(*joiner).size(), 31u);
+
+    // The host stops reading: the joiner's sends fill its socket, then one
+    // runs out of time and the link closes.
+    joiner->waits.sendMs = 30;
+    const std::vector<uint8_t> block(4 << 20, 5);
+    result = 1;
+    for (int i = 0; i < 64 && result == 1; ++i) {
+        result = joiner->send(block.data(), static_cast<uint32_t>(block.size()), net::kAllPeers);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(joiner->state, net::kBlueIdle);
+    EXPECT_FALSE(joiner->connected);
+    EXPECT_EQ(joiner->deviceSockets[0], kNoSocket);
+}
+
 TEST(ServiceUuidTest, TheClassTextReadsIntoItsFieldsAndNothingBeyond) {
     struct Guarded {
         uint32_t before = 0xA5A5A5A5u;
