@@ -70,7 +70,8 @@ public:
 
 namespace {
 
-constexpr size_t kMostEntries = 256;      // entries a search or a connect reads
+constexpr size_t kMostNames = 4096;       // entry files a search or a connect looks at
+constexpr size_t kMostEntries = 1024;     // of those, the entries it reads (in name order)
 constexpr size_t kLongestEntryName = 64;  // a longer file name is not an entry
 constexpr size_t kProcStatBytes = 4096;
 
@@ -159,15 +160,18 @@ std::vector<ListedEntry> liveEntries(const std::string& folder) {
     if (dir == nullptr) {
         return {};
     }
+    // bounded: a folder stuffed with files costs a search no more than this.
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (isEntryFile(name)) {
             names.push_back(name);
         }
+        if (names.size() == kMostNames) {
+            break;
+        }
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
-    // bounded: a folder stuffed with entries costs a search no more than this.
     if (names.size() > kMostEntries) {
         names.resize(kMostEntries);
     }
