@@ -13,7 +13,8 @@ namespace platform::headless {
 
 // Back to a fresh machine: no window, empty queue, display rotation 0, an
 // empty registry, the manual clock at 1000 ms, the executable's folder,
-// wave-out at real-time pace with one device.
+// wave-out at real-time pace with one device, the link settings of the
+// environment and no radio of its own yet.
 void reset();
 
 void setProgramFolder(const std::string& folder);

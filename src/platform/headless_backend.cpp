@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/internal/bluetooth_sockets.h"
 #include "platform/internal/posix_support.h"
+#include "platform/link_settings.h"
 
 namespace platform {
 namespace {
@@ -166,6 +168,8 @@ void reset() {
     state() = HeadlessState{};
     useManualClock(1000);
     resetWaveOut();
+    resetLinkSettings();
+    bluetooth::dropLocalRadio();
 }
 
 void setProgramFolder(const std::string& folder) {

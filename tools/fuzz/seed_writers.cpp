@@ -9,6 +9,7 @@
 #include "fuzz/format_input.h"
 #include "menus/career_block.h"
 #include "net/net_link.h"
+#include "net/socket_link.h"
 #include "packbuild/ai_profiles_writer.h"
 #include "packbuild/camera_writer.h"
 #include "packbuild/cars_writer.h"
@@ -35,6 +36,7 @@
 #include "packbuild/texture_library_writer.h"
 #include "packbuild/texture_set_writer.h"
 #include "packbuild/wav_writer.h"
+#include "platform/bluetooth.h"
 
 namespace fuzz {
 namespace {
@@ -619,6 +621,57 @@ std::vector<Seed> cameraPathsSeeds() {
             {"none", packbuild::writeCameraPathsData({})}};
 }
 
+// Replies from a few hosts, one of them twice, and probes to a host.
+std::vector<Seed> discoveryDatagramSeeds() {
+    const auto record = [](Bytes& out, uint8_t kind, const Bytes& datagram) {
+        out.push_back(kind);
+        out.push_back(static_cast<uint8_t>(datagram.size()));
+        out.insert(out.end(), datagram.begin(), datagram.end());
+    };
+    const auto reply = [](const std::string& name) {
+        Bytes m = {0x11, 0xDD, 0x99, 0xAA, 0, 0, 0, 0, 0, 0};
+        m.insert(m.end(), name.begin(), name.end());
+        return m;
+    };
+    Bytes replies = {7};
+    record(replies, 1, reply("Host one"));
+    record(replies, 2, reply(""));
+    record(replies, 1, reply("Host one again"));
+    record(replies, 0x13, reply(std::string(240, 'n')));
+    record(replies, 3, {0x11, 0xDD, 0x99, 0xAA, 1, 2});
+    Bytes probes = {42};
+    record(probes, 0x80, {0x11, 0xDD, 0x99, 0xAA});
+    record(probes, 0x81, {0x11, 0xDD, 0x99, 0xAA, 9, 9, 9});
+    record(probes, 0x82, {0x11, 0xDD, 0x99});
+    record(probes, 0x83, {0xAA, 0x99, 0xDD, 0x11});
+    return {{"replies", replies}, {"probes", probes}};
+}
+
+// Entries as the radio writes them, and a few it refuses.
+std::vector<Seed> rendezvousEntrySeeds() {
+    const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+    platform::RendezvousEntry whole;
+    whole.pid = 4242;
+    whole.startTime = 123456789;
+    whole.hasAddress = true;
+    whole.address = {0x01, 0x00, 0x92, 0x10, 0x00, 0x0A, 0, 0};
+    whole.hasName = true;
+    whole.name = "Handset";
+    whole.radioMode = platform::kRadioDiscoverable;
+    platform::ServiceClass game;
+    platform::parseServiceClass("29F9C0FD-BB6E-4797-9FA9-3EC9A854290C", game);
+    whole.services = {{game, 1, 40000}, {platform::ServiceClass{}, 30, 65535}};
+    platform::RendezvousEntry bare;
+    bare.pid = 1;
+    bare.radioMode = platform::kRadioConnectable;
+    return {{"whole", text(platform::formatRendezvousEntry(whole))},
+            {"bare", text(platform::formatRendezvousEntry(bare))},
+            {"lower_case", text("ostravel rendezvous 1\nprocess 7 0\naddress 0a0000000001\nname x\nradio 0\n"
+                                "service 29f9c0fd-bb6e-4797-9fa9-3ec9a854290c 2 7\n")},
+            {"no_radio", text("ostravel rendezvous 1\nprocess 7 0\n")},
+            {"twice", text("ostravel rendezvous 1\nprocess 7 0\nradio 2\nradio 1\n")}};
+}
+
 const std::vector<SeedSet>& seedSets() {
     static const std::vector<SeedSet> sets = {
         {"pack_file_fuzz", packFileSeeds},
@@ -639,6 +692,8 @@ const std::vector<SeedSet>& seedSets() {
         {"scene_entry_fuzz", sceneEntrySeeds},
         {"race_load_fuzz", raceLoadSeeds},
         {"link_framing_fuzz", linkFramingSeeds},
+        {"discovery_datagram_fuzz", discoveryDatagramSeeds},
+        {"rendezvous_entry_fuzz", rendezvousEntrySeeds},
         {"sound_effect_fuzz", soundEffectSeeds},
         {"music_file_fuzz", musicFileSeeds},
     };
