@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -98,6 +99,9 @@ TEST(WinBlueProcessTest, HostForAnotherProcess) {
     net::CWinBlue host(platform::openRadio(settingsIn(folder, "Other process")));
     host.setName("Far host");
     ASSERT_EQ(host.startHost(), 1);
+    // The radio's entry is listed from the moment the radio opens, before
+    // its service is published: say when a connect can find the service.
+    std::ofstream(std::string(folder) + ".ready") << "ready\n";
     ASSERT_TRUE(pumpUntil(
         {&host}, [&] { return host.connected; }, 20000));
     host.stopListening();
@@ -117,6 +121,10 @@ TEST(WinBlueProcessTest, AGameInAnotherProcessIsFoundUntilItsProcessIsGone) {
     OtherCopy host("WinBlueProcessTest.HostForAnotherProcess", {std::string(kFolderVariable) + "=" + folder});
     ASSERT_TRUE(host.started);
 
+    for (int wait = 0; wait < 400 && !std::filesystem::exists(folder + ".ready"); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the other copy is still starting
+    }
+    ASSERT_TRUE(std::filesystem::exists(folder + ".ready"));
     net::CWinBlue joiner(platform::openRadio(settingsIn(folder, "This process")));
     joiner.setName("Near joiner");
     joiner.setClientMode();
