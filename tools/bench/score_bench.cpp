@@ -1,15 +1,17 @@
 // The online scores: our score service's requests a second with eight
 // clients at once, beside the same service refusing a path it does not
-// serve (no database touched); the client's whole exchange on the game
-// thread, beside the handset's 66.7 ms tick it holds up; and reading a
-// ranking list of 5000 rows, beside a copy of its bytes.
+// serve (its HTTP handling alone, no database); the client's whole exchange
+// on the game thread, beside the handset's 66.7 ms tick that it holds up;
+// and reading a ranking list of 500 and of 5000 rows, beside a copy of its
+// bytes.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "base/program_folder.h"
 #include "bench/run_times.h"
 #include "common/score_service_process.h"
+#include "net/http_response.h"
 #include "net/score_client.h"
 #include "platform/headless.h"
 #include "platform/http_socket.h"
@@ -24,17 +27,20 @@
 
 namespace {
 
-constexpr double kTickMicroseconds = 1e6 / 15.0;
+using Clock = std::chrono::steady_clock;
 
+constexpr double kTickMicroseconds = 1e6 / 15.0;
+constexpr int kClients = 8;
+
+// The service on a free loopback port over a database of its own, and the
+// program folder whose "server" file names it.
 struct Service {
     std::string folder;
     std::unique_ptr<tools::ScoreServiceProcess> process;
 
     Service() {
-        folder = (std::filesystem::temp_directory_path() /
-                  ("ostravel-score-bench-" + std::to_string(platform::randomSeed() % 1000000000)))
-                     .string() +
-                 "/";
+        const std::string name = "ostravel-score-bench-" + std::to_string(platform::randomSeed() % 1000000000);
+        folder = (std::filesystem::temp_directory_path() / name).string() + "/";
         std::filesystem::create_directories(folder);
         platform::headless::setProgramFolder(folder);
         base::setProgramFolder(platform::programFolder());
@@ -43,18 +49,17 @@ struct Service {
         options.log = folder + "service.log";
         options.quiet = true;
         process = std::make_unique<tools::ScoreServiceProcess>(options);
-        serve(tools::ScoreServiceProcess::servicePath());
+        const std::string text = process->serverFileText(tools::ScoreServiceProcess::servicePath());
+        std::FILE* f = std::fopen((folder + "server").c_str(), "wb");
+        if (f != nullptr) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
     }
     ~Service() {
         process.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
-    }
-    void serve(const std::string& path) const {
-        const std::string text = process->serverFileText(path);
-        std::FILE* f = std::fopen((folder + "server").c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
     }
 };
 
@@ -63,14 +68,16 @@ Service& service() {
     return s;
 }
 
-std::unique_ptr<net::ScoreClient> registeredPlayer(int number) {
+// A new player with a score: every run of a benchmark function makes its own.
+std::unique_ptr<net::ScoreClient> registeredPlayer() {
+    static std::atomic<int> players{1000};
     auto client = std::make_unique<net::ScoreClient>();
     net::makeUserId(client->userId);
-    client->playerName = "BENCH" + std::to_string(1000 + number);
+    client->playerName = "BENCH" + std::to_string(players++);
     client->sendRegister();
     client->readRegisterReply();
     client->resetHttpRequest();
-    client->sendScore(number * 10);
+    client->sendScore(10);
     client->readScoreReply();
     client->resetHttpRequest();
     return client;
@@ -81,7 +88,7 @@ void BM_ExchangeTopList(benchmark::State& state) {
         state.SkipWithError("the score service did not start");
         return;
     }
-    auto client = registeredPlayer(0);
+    auto client = registeredPlayer();
     for (auto _ : state) {
         client->requestTopList();
         client->readTopListReply();
@@ -92,14 +99,14 @@ void BM_ExchangeTopList(benchmark::State& state) {
         client->resetHttpRequest();
     }
 }
-BENCHMARK(BM_ExchangeTopList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExchangeTopList)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ExchangeScore(benchmark::State& state) {
     if (!service().process->running()) {
         state.SkipWithError("the score service did not start");
         return;
     }
-    auto client = registeredPlayer(1);
+    auto client = registeredPlayer();
     int32_t score = 100;
     for (auto _ : state) {
         client->sendScore(++score);  // a better score each time: a committed write
@@ -111,65 +118,103 @@ void BM_ExchangeScore(benchmark::State& state) {
         client->resetHttpRequest();
     }
 }
-BENCHMARK(BM_ExchangeScore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExchangeScore)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Requests answered to all clients of a threaded run, over its wall time.
+struct Throughput {
+    std::atomic<int64_t> requests{0};
+    std::atomic<int64_t> failures{0};
+    Clock::time_point start;
+    double perSecond = 0;
+
+    // Thread 0 times the run: the threads enter and leave the loop together.
+    void begin(const benchmark::State& state) {
+        if (state.thread_index() == 0) {
+            requests = 0;
+            failures = 0;
+            start = Clock::now();
+        }
+    }
+    void end(benchmark::State& state) {
+        if (state.thread_index() == 0) {
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            perSecond = static_cast<double>(requests.load()) / seconds;
+            state.counters["requests_a_second"] = perSecond;
+            state.counters["failures"] = static_cast<double>(failures.load());
+        }
+    }
+};
+
+Throughput served;
+Throughput refused;
 
 // Eight clients at once, each asking for the top list and submitting a
-// score in turn.
+// better score in turn.
 void BM_ServiceRequests(benchmark::State& state) {
     if (!service().process->running()) {
         state.SkipWithError("the score service did not start");
         return;
     }
-    auto client = registeredPlayer(10 + state.thread_index());
+    auto client = registeredPlayer();
     int32_t score = 1000;
-    int64_t requests = 0;
+    bool first = true;
     for (auto _ : state) {
+        if (first) {
+            served.begin(state);
+            first = false;
+        }
         client->requestTopList();
         client->readTopListReply();
+        served.failures += client->status != 0;
         client->resetHttpRequest();
         client->sendScore(++score);
         client->readScoreReply();
+        served.failures += client->status != 0;
         client->resetHttpRequest();
-        requests += 2;
+        served.requests += 2;
     }
-    state.SetItemsProcessed(requests);
+    served.end(state);
 }
-BENCHMARK(BM_ServiceRequests)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceRequests)->Threads(kClients)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same clients asking for a path the service does not serve: its HTTP
-// handling alone.
+// The same clients asking for a path the service does not serve.
 void BM_ServiceNotFound(benchmark::State& state) {
     if (!service().process->running()) {
         state.SkipWithError("the score service did not start");
         return;
     }
-    if (state.thread_index() == 0) {
-        service().serve("/nowhere");
-    }
-    int64_t requests = 0;
-    net::HttpRequest request;
+    net::ServiceAddress address;
+    net::parseServerFile(service().process->serverFileText("/nowhere"), address);
+    std::string text;
+    net::buildHttpRequest(address, "b=x&v=1", text);
+    bool first = true;
     for (auto _ : state) {
-        net::httpGet(request, "b=x&v=1", "x", net::kExchangeTimeLimitMs);
-        ++requests;
+        if (first) {
+            refused.begin(state);
+            first = false;
+        }
+        net::HttpResponseReader reader;
+        const platform::ExchangeResult result = platform::exchangeOverTcp(
+            address.host, address.port, text.data(), text.size(), reader, net::kExchangeTimeLimitMs);
+        refused.failures += result != platform::ExchangeResult::Ok || reader.status() != 404;
+        ++refused.requests;
     }
-    state.SetItemsProcessed(requests);
-    if (state.thread_index() == 0) {
-        service().serve(tools::ScoreServiceProcess::servicePath());
-    }
+    refused.end(state);
 }
-BENCHMARK(BM_ServiceNotFound)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServiceNotFound)->Threads(kClients)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-std::string longList() {
+std::string listOf(int64_t rows) {
     std::string body = "f|13|1|s|";
-    for (int i = 1; i <= 5000; ++i) {
+    for (int64_t i = 1; i <= rows; ++i) {
         body += std::to_string(i) + "|PLAYER" + std::to_string(i) + "|" + std::to_string(900000 - i) + "|";
     }
     return body;
 }
 
-void BM_ReadLongList(benchmark::State& state) {
+// A list of 500 and of 5000 rows: one pass over the fields takes ten times as long for ten times the rows.
+void BM_ReadList(benchmark::State& state) {
     net::ScoreClient client;
-    const std::string body = longList();
+    const std::string body = listOf(state.range(0));
     for (auto _ : state) {
         client.request.hasBody = true;
         client.request.body = body;
@@ -178,10 +223,10 @@ void BM_ReadLongList(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
 }
-BENCHMARK(BM_ReadLongList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadList)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-void BM_CopyLongList(benchmark::State& state) {
-    const std::string body = longList();
+void BM_CopyList(benchmark::State& state) {
+    const std::string body = listOf(5000);
     std::vector<char> copy(body.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), body.data(), body.size());
@@ -189,62 +234,36 @@ void BM_CopyLongList(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
 }
-BENCHMARK(BM_CopyLongList)->Unit(benchmark::kMicrosecond);
-
-// The run times, and the requests a second of the runs that count them.
-class ScoreTimes : public bench::RunTimes {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        bench::RunTimes::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end() && run.run_type == Run::RT_Iteration) {
-                rates[run.benchmark_name()] = rate->second.value;
-            }
-        }
-    }
-    bool rate(const std::string& name, double& perSecond) const {
-        const auto found = rates.find(name);
-        if (found == rates.end()) {
-            return false;
-        }
-        perSecond = found->second;
-        return true;
-    }
-
-private:
-    std::map<std::string, double> rates;
-};
+BENCHMARK(BM_CopyList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    ScoreTimes times;
+    bench::RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     double top = 0;
     double score = 0;
     if (times.find("BM_ExchangeTopList", top) && times.find("BM_ExchangeScore", score)) {
         std::printf(
             "\none exchange on the game thread: top list %.2f ms, score %.2f ms; the tick is %.1f ms: %.3f "
-            "and %.3f ticks (time limit %u ms)\n",
+            "and %.3f ticks (the time limit: %u ms)\n",
             top / 1000, score / 1000, kTickMicroseconds / 1000, top / kTickMicroseconds, score / kTickMicroseconds,
             static_cast<unsigned>(net::kExchangeTimeLimitMs));
     }
-    double served = 0;
-    double refused = 0;
-    if (times.rate("BM_ServiceRequests/real_time/threads:8", served) &&
-        times.rate("BM_ServiceNotFound/real_time/threads:8", refused)) {
+    if (served.perSecond > 0 && refused.perSecond > 0) {
         std::printf(
-            "the service, eight clients at once: %.0f requests a second (half of them committed scores); "
-            "%.0f a second refusing a path it does not serve: %.2f of that\n",
-            served, refused, served / refused);
+            "the service, %d clients at once: %.0f requests a second (half of them committed scores, %lld "
+            "failed); %.0f a second refusing a path it does not serve (%lld failed): %.2f of that\n",
+            kClients, served.perSecond, static_cast<long long>(served.failures.load()), refused.perSecond,
+            static_cast<long long>(refused.failures.load()), served.perSecond / refused.perSecond);
     }
-    double read = 0;
+    double large = 0;
     double copy = 0;
-    if (times.find("BM_ReadLongList", read) && times.find("BM_CopyLongList", copy)) {
-        std::printf("a list of 5000 rows: read in %.0f us, copied in %.1f us: %.0f times a copy\n", read, copy,
-                    read / copy);
+    // The function's last run is the one of 5000 rows; the table above shows 500 beside it.
+    if (times.find("BM_ReadList", large) && times.find("BM_CopyList", copy)) {
+        std::printf("a list of 5000 rows: read in %.0f us, its bytes copied in %.1f us: %.0f times a copy\n", large,
+                    copy, large / copy);
     }
     benchmark::Shutdown();
     return 0;

@@ -45,6 +45,7 @@ BAD_NAME = 3       # not a name the service takes: the game asks for another
 UNKNOWN_PLAYER = 4 # a score or a list for a player who never registered
 NAME_TAKEN = 5     # another player has it: field 6 proposes a free one
 WRONG_GAME = 6     # another game's number
+UNAVAILABLE = 7    # the database failed (with HTTP 503)
 
 KIND_NAMES = {0: "score", 11: "register", 12: "top list", 13: "nearby list"}
 FIELDS_OF_KIND = {
@@ -316,6 +317,7 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "OstravelScores/1"
     timeout = CONNECTION_IDLE_SECONDS
+    wbufsize = -1  # a response's head and body leave in one write, flushed after each request
 
     # http.server logs the request line, which carries the query: nothing
     # of it reaches our log.
@@ -379,7 +381,14 @@ class Handler(BaseHTTPRequestHandler):
             return
         target, _, query = self.path.partition("?")
         if target == self.server.path:
-            self.send_body(*self.answer(query))
+            try:
+                status, line = self.answer(query)
+            except sqlite3.Error as error:
+                # Nothing was committed: the game shows its message and may ask again.
+                self.server.log(f"database error: {type(error).__name__}")
+                self.send_body(503, reply_line(-1, ["e", UNAVAILABLE]), close=True)
+                return
+            self.send_body(status, line)
         elif self.server.test_shapes and target.startswith("/test/"):
             self.test_shape(target[len("/test/"):], query)
         else:
