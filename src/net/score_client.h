@@ -2,9 +2,12 @@
 // The online score client that GameApp holds: it registers the player's
 // online name, submits a score and fetches the top of the ranking and the
 // entries around the player from the score service. Each send operation is
-// one HTTP exchange that blocks its caller until the answer is in or the
-// time limit has run out; the matching read operation then reads the
-// answer, and resetHttpRequest makes the client ready for the next one.
+// one HTTP exchange that blocks its caller (the game thread) until the
+// answer is in or the time limit has run out; the matching read operation
+// then reads the answer, and resetHttpRequest makes the client ready for
+// the next one. Blocking keeps the client's fields in one thread, where the
+// screens draw them, without a lock; on loopback an exchange takes about a
+// millisecond, and the time limit bounds what a slow service can cost.
 //
 // The user identifier is the player's key to the service: it travels,
 // encoded, in every request and is never written to any log.

@@ -240,6 +240,8 @@ TEST_F(ScoreServiceTest, EveryShapeOfAnswerGivesItsResultWithinTheTimeLimit) {
         EXPECT_EQ(player->status, c.status);
         EXPECT_LE(took, std::chrono::milliseconds(kTestTimeLimitMs) + kSlack);
         if (c.status == 0) {
+            // The one line of the answer whole, its CR LF kept, whatever came before it.
+            EXPECT_EQ(player->request.body, "f|12|1|s|y|1|SHAPER|777|1|SHAPER|777|\r\n");
             EXPECT_EQ(player->ownRank, 1);
             EXPECT_EQ(player->ownScore, 777);
             ASSERT_EQ(player->rowCount, 1);
