@@ -167,6 +167,15 @@ ServerFileResult readServerFile(ServiceAddress& out) {
 
 bool buildHttpRequest(const ServiceAddress& address, std::string_view query, std::string& out) {
     out.clear();
+    // Nothing that could end the request line or start a header of its own.
+    for (const std::string_view part : {std::string_view(address.path), std::string_view(address.hostWord), query}) {
+        for (const char c : part) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x21 || u > 0x7E) {
+                return false;
+            }
+        }
+    }
     std::string text;
     text.reserve(kRequestLimit + 1);
     text.append("GET ").append(address.path).append("?").append(query).append(" HTTP/1.1\r\n");

@@ -50,7 +50,7 @@ enum class HttpFailure : uint8_t {
     NoServiceUrl,
     NoServerFile,    // missing or unreadable
     BadServerFile,   // fewer than two words, a word too long, or a bad port
-    RequestTooLong,  // over kRequestLimit: not sent
+    RequestTooLong,  // over kRequestLimit (or not a request line): not sent
     NoAddress,
     Connect,
     Send,
@@ -100,7 +100,8 @@ ServerFileResult parseServerFile(std::string_view text, ServiceAddress& out);
 ServerFileResult readServerFile(ServiceAddress& out);
 
 // The request line and the Host header, nothing else; false (and out
-// empty) when it would be longer than kRequestLimit bytes.
+// empty) when it would be longer than kRequestLimit bytes or a part of it
+// holds a space, a control character or one above 126.
 bool buildHttpRequest(const ServiceAddress& address, std::string_view query, std::string& out);
 
 // One exchange with the service of the "server" file: 1 when a response

@@ -325,6 +325,9 @@ TEST(HttpRequestText, TheRequestLineAndTheHostAndNoLongerThanTheLimit) {
     EXPECT_EQ(text.size(), net::kRequestLimit);
     EXPECT_FALSE(net::buildHttpRequest(address, std::string(net::kRequestLimit - fixed + 1, 'q'), text));
     EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(net::buildHttpRequest(address, "b=x HTTP/1.1\r\nX-Other: 1\r\n", text));
+    address.path = "/a b";
+    EXPECT_FALSE(net::buildHttpRequest(address, "b=x", text));
 }
 
 // The longest request the client composes (the longest name, identifier,
