@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libsdl2-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libosmesa6-dev
   clang libclang-rt-14-dev
+  python3
   valgrind xvfb xdotool
 )
 

@@ -127,7 +127,7 @@ void placeDemoDataSet(const char* except) {
 
 void beginRun() {
     tools::resetProgramState();
-    std::srand(1);  // the user identifier is drawn from rand()
+    std::srand(1);  // the race camera's shake draws from rand()
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(programFolder(), ignored)) {
         std::filesystem::remove_all(entry.path(), ignored);

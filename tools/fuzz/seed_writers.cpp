@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "content/sprite.h"
 #include "content/sprite_bank.h"
@@ -14,6 +15,7 @@
 #include "packbuild/camera_writer.h"
 #include "packbuild/cars_writer.h"
 #include "packbuild/collisions_writer.h"
+#include "packbuild/data_set.h"
 #include "packbuild/demo_banks.h"
 #include "packbuild/demo_career.h"
 #include "packbuild/demo_cars.h"
@@ -672,6 +674,42 @@ std::vector<Seed> rendezvousEntrySeeds() {
             {"twice", text("ostravel rendezvous 1\nprocess 7 0\nradio 2\nradio 1\n")}};
 }
 
+// A response: its piece size byte, then the bytes on the wire.
+Seed responseSeed(const std::string& name, uint8_t piece, const std::string& wire) {
+    Bytes bytes = {piece};
+    bytes.insert(bytes.end(), wire.begin(), wire.end());
+    return {name, bytes};
+}
+
+std::vector<Seed> httpResponseSeeds() {
+    return {
+        responseSeed("register", 0, "HTTP/1.1 200 OK\r\nContent-Length: 18\r\n\r\nf|11|1|s|0|ANNA|\r\n"),
+        responseSeed("refused_name", 3, "HTTP/1.1 200 OK\r\nContent-Length: 24\r\n\r\nf|11|1|e|5|ANNA|ANNA1|"),
+        responseSeed("score", 1, "HTTP/1.0 200 OK\r\n\r\nf|0|1|s|l|3|r|17|\r\n"),
+        responseSeed("top_list_chunked", 5,
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10;x\r\nf|12|1|s|y|3|ME|\r\n"
+                     "1D\r\n250|1|A|500|2|B|400|3|ME|250|\r\n0\r\n\r\n"),
+        responseSeed("nearby", 63,
+                     "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 24\r\n\r\n"
+                     "f|13|1|s|4|C|300|5|D|200|"),
+        responseSeed("lines_before", 9, "HTTP/1.1 200 OK\r\n\r\nnotice\r\nf|0|1|e|4|\r\n"),
+        responseSeed("not_found", 2, "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nnope\n"),
+        responseSeed("cut_short", 4, "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nf|12|1|s|n|1|A|"),
+    };
+}
+
+std::vector<Seed> serverFileSeeds() {
+    const auto text = [](const char* name, const std::string& s) { return Seed{name, Bytes(s.begin(), s.end())}; };
+    return {
+        text("demo", packbuild::demoServerFile()),
+        text("plain_host", "scores.example /ope/GenericKestrel_v1.php"),
+        text("spaced", "\t127.0.0.1:65535\r\n\n/x more words\n"),
+        text("long_words", std::string(127, 'h') + " " + std::string(128, 'p')),
+        text("one_word", "127.0.0.1:8035"),
+        text("bad_port", "h:0 /x"),
+    };
+}
+
 const std::vector<SeedSet>& seedSets() {
     static const std::vector<SeedSet> sets = {
         {"pack_file_fuzz", packFileSeeds},
@@ -696,6 +734,8 @@ const std::vector<SeedSet>& seedSets() {
         {"rendezvous_entry_fuzz", rendezvousEntrySeeds},
         {"sound_effect_fuzz", soundEffectSeeds},
         {"music_file_fuzz", musicFileSeeds},
+        {"http_response_fuzz", httpResponseSeeds},
+        {"server_file_fuzz", serverFileSeeds},
     };
     return sets;
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
+#include "net/score_service_settings.h"
 #include "packbuild/ai_profiles_writer.h"
 #include "packbuild/camera_writer.h"
 #include "packbuild/cars_writer.h"
@@ -31,6 +33,10 @@ namespace {
 // no translations: every pack carries the English texts.
 constexpr const char* kLanguagePacks[] = {"EN.bar", "FR.bar", "DE.bar", "ES.bar", "IT.bar", "BR.bar", "PT.bar"};
 
+Bytes textBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
 bool writeFile(const std::string& folder, const std::string& name, const Bytes& bytes) {
     std::string path = folder;
     if (!path.empty() && path.back() != '/') {
@@ -51,6 +57,14 @@ bool writeFile(const std::string& folder, const std::string& name, const Bytes& 
 
 }  // namespace
 
+std::string demoServerFile() {
+    // "http://HOST:PORT/PATH": the file holds "HOST:PORT /PATH".
+    std::string_view url = net::kScoreServiceUrl;
+    url.remove_prefix(url.find("://") + 3);
+    const size_t slash = url.find('/');
+    return std::string(url.substr(0, slash)) + " " + std::string(url.substr(slash)) + "\n";
+}
+
 std::vector<std::string> demoDataFiles() {
     std::vector<std::string> files(std::begin(kLanguagePacks), std::end(kLanguagePacks));
     files.emplace_back("ia.bar");
@@ -66,6 +80,7 @@ std::vector<std::string> demoDataFiles() {
     files.emplace_back("Cars.bar");
     files.emplace_back("camera.bar");
     files.emplace_back("sounds_wav.bar");
+    files.emplace_back("server");
     for (int track = 0; track < kMusicTrackCount; ++track) {
         files.push_back(musicFileName(track));
     }
@@ -87,7 +102,8 @@ bool writeDemoDataSet(const std::string& folder) {
         !writeFile(folder, "sceneslib.bar", writeDemoScenes()) ||
         !writeFile(folder, "collisions.bar", demoCollisions()) || !writeFile(folder, "Cars.bar", demoCars()) ||
         !writeFile(folder, "camera.bar", writeCameraPaths(demoCameraPaths())) ||
-        !writeFile(folder, "sounds_wav.bar", writeSoundEffects(demoSoundEffects()))) {
+        !writeFile(folder, "sounds_wav.bar", writeSoundEffects(demoSoundEffects())) ||
+        !writeFile(folder, "server", textBytes(demoServerFile()))) {
         return false;
     }
     for (int track = 0; track < kMusicTrackCount; ++track) {
