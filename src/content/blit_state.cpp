@@ -144,6 +144,36 @@ void setupBlitSteps(int32_t dx, int32_t dy, int32_t flags, int32_t srcX, int32_t
     s.srcRowStep = srcPitch - w;
 }
 
+namespace {
+
+// Every pixel of a set-up blit (setupBlitSteps) through `blend`, row by row.
+// Walked by index: after the last pixel of a mirrored blit the next position
+// may lie just outside the buffers, and is never touched.
+template <class Blend>
+void walkBlit(const BlitState& s, const uint16_t* srcPixels, int32_t w, int32_t h, const Blend& blend) {
+    uint16_t* const target = s.target;
+    std::ptrdiff_t dst = s.dstStart;
+    std::ptrdiff_t src = s.srcStart;
+    const std::ptrdiff_t stepX = s.dstStepX;
+    for (int32_t row = 0; row < h; ++row) {
+        if (stepX == 1) {
+            uint16_t* const d = target + dst;
+            const uint16_t* const p = srcPixels + src;
+            for (int32_t x = 0; x < w; ++x) {
+                blend(d + x, p + x, s);
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                blend(target + dst - x, srcPixels + src + x, s);
+            }
+        }
+        dst += stepX * w + s.dstRowStep;
+        src += w + s.srcRowStep;
+    }
+}
+
+}  // namespace
+
 void blitWithBlend(int32_t format, int32_t dx, int32_t dy, int32_t flags, const uint16_t* srcPixels, int32_t srcPitch,
                    int32_t srcHeight, int32_t srcX, int32_t srcY, int32_t w, int32_t h) {
     if (!clipBlit(dx, dy, flags, srcX, srcY, w, h)) {
@@ -161,19 +191,19 @@ void blitWithBlend(int32_t format, int32_t dx, int32_t dy, int32_t flags, const 
     }
     const BlendOp blend = kBlendOps[static_cast<size_t>(op)];
     setupBlitSteps(dx, dy, flags, srcX, srcY, w, h, srcPitch);
-    // Walked by index: after the last pixel of a mirrored blit the next
-    // position may lie just outside the buffers, and is never touched.
-    std::ptrdiff_t dst = s.dstStart;
-    std::ptrdiff_t src = s.srcStart;
-    const std::ptrdiff_t stepX = s.dstStepX;
-    for (int32_t row = 0; row < h; ++row) {
-        for (int32_t x = 0; x < w; ++x) {
-            blend(s.target + dst, srcPixels + src, s);
-            ++src;
-            dst += stepX;
-        }
-        dst += s.dstRowStep;
-        src += s.srcRowStep;
+    // The operators that whole screens and panels are drawn with go through
+    // a walk of their own, the operator inlined: a call a pixel cost more
+    // than the pixel.
+    if (blend == blendCopy565) {
+        walkBlit(s, srcPixels, w, h, [](uint16_t* d, const uint16_t* p, const BlitState&) { *d = *p; });
+    } else if (blend == blendKey5551) {
+        walkBlit(s, srcPixels, w, h,
+                 [](uint16_t* d, const uint16_t* p, const BlitState& state) { blendKey5551(d, p, state); });
+    } else if (blend == blendAlpha4444) {
+        walkBlit(s, srcPixels, w, h,
+                 [](uint16_t* d, const uint16_t* p, const BlitState& state) { blendAlpha4444(d, p, state); });
+    } else {
+        walkBlit(s, srcPixels, w, h, blend);
     }
 }
 
