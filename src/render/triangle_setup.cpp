@@ -106,10 +106,10 @@ bool allOnOneRow(const TriangleRecord& r) {
 
 template <Carry What>
 void fillTriangle(RenderContext& c, TriangleRecord& r) {
-    if (allOnOneRow(r)) {
-        return;  // no rows: nothing to work out, not even the coordinates' bias
-    }
     biasTextureCoordinates(r);
+    if (allOnOneRow(r)) {
+        return;  // no rows: nothing more to work out
+    }
     const uint32_t slot = spanRoutineIndex(r.rasterState);
     c.stages->currentSpanRoutine = c.stages->spanRoutines[slot];
     const RowsRoutine drawRows = c.stages->rowsRoutines[slot];
