@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace content {
 namespace {
@@ -144,6 +150,86 @@ void setupBlitSteps(int32_t dx, int32_t dy, int32_t flags, int32_t srcX, int32_t
     s.srcRowStep = srcPitch - w;
 }
 
+namespace {
+
+// A row of n pixels from p to d that share no pixel.
+bool apart(const uint16_t* d, const uint16_t* p, int32_t n) {
+    const auto a = reinterpret_cast<uintptr_t>(d), b = reinterpret_cast<uintptr_t>(p);
+    const auto bytes = static_cast<uintptr_t>(n) * sizeof(uint16_t);
+    return a + bytes <= b || b + bytes <= a;
+}
+
+// Row forms of the operators that whole screens and panels are drawn with,
+// for a row walked forwards whose source and destination are apart: the
+// same pixels as the operator a pixel at a time.
+struct CopyRow {
+    void operator()(uint16_t* d, const uint16_t* p, int32_t n, const BlitState&) const {
+        std::memcpy(d, p, static_cast<size_t>(n) * sizeof(uint16_t));
+    }
+};
+
+struct KeyRow {
+    void operator()(uint16_t* d, const uint16_t* p, int32_t n, const BlitState& s) const {
+        int32_t x = 0;
+#if defined(__SSE2__)
+        // Eight pixels a step: where the key bit is set, the converted
+        // source; elsewhere the destination as it was.
+        const __m128i one = _mm_set1_epi16(1), high = _mm_set1_epi16(static_cast<int16_t>(0xFFC0));
+        const __m128i low = _mm_set1_epi16(31);
+        for (; x + 8 <= n; x += 8) {
+            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i shown = _mm_cmpeq_epi16(_mm_and_si128(src, one), one);
+            const __m128i colour = _mm_or_si128(_mm_and_si128(src, high), _mm_and_si128(_mm_srli_epi16(src, 1), low));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                             _mm_or_si128(_mm_and_si128(shown, colour), _mm_andnot_si128(shown, dst)));
+        }
+#endif
+        for (; x < n; ++x) {
+            blendKey5551(d + x, p + x, s);
+        }
+    }
+};
+
+// Every pixel of a set-up blit (setupBlitSteps) through `blend`, row by row;
+// rows walked forwards whose source and destination are apart through `row`
+// where one is given. Walked by index: after the last pixel of a mirrored
+// blit the next position may lie just outside the buffers, and is never
+// touched.
+template <class Blend, class Row = std::nullptr_t>
+void walkBlit(const BlitState& s, const uint16_t* srcPixels, int32_t w, int32_t h, const Blend& blend,
+              const Row& row = nullptr) {
+    uint16_t* const target = s.target;
+    std::ptrdiff_t dst = s.dstStart;
+    std::ptrdiff_t src = s.srcStart;
+    const std::ptrdiff_t stepX = s.dstStepX;
+    for (int32_t y = 0; y < h; ++y) {
+        if (stepX == 1) {
+            uint16_t* const d = target + dst;
+            const uint16_t* const p = srcPixels + src;
+            if constexpr (!std::is_same_v<Row, std::nullptr_t>) {
+                if (apart(d, p, w)) {
+                    row(d, p, w, s);
+                    dst += w + s.dstRowStep;
+                    src += w + s.srcRowStep;
+                    continue;
+                }
+            }
+            for (int32_t x = 0; x < w; ++x) {
+                blend(d + x, p + x, s);
+            }
+        } else {
+            for (int32_t x = 0; x < w; ++x) {
+                blend(target + dst - x, srcPixels + src + x, s);
+            }
+        }
+        dst += stepX * w + s.dstRowStep;
+        src += w + s.srcRowStep;
+    }
+}
+
+}  // namespace
+
 void blitWithBlend(int32_t format, int32_t dx, int32_t dy, int32_t flags, const uint16_t* srcPixels, int32_t srcPitch,
                    int32_t srcHeight, int32_t srcX, int32_t srcY, int32_t w, int32_t h) {
     if (!clipBlit(dx, dy, flags, srcX, srcY, w, h)) {
@@ -161,19 +247,21 @@ void blitWithBlend(int32_t format, int32_t dx, int32_t dy, int32_t flags, const 
     }
     const BlendOp blend = kBlendOps[static_cast<size_t>(op)];
     setupBlitSteps(dx, dy, flags, srcX, srcY, w, h, srcPitch);
-    // Walked by index: after the last pixel of a mirrored blit the next
-    // position may lie just outside the buffers, and is never touched.
-    std::ptrdiff_t dst = s.dstStart;
-    std::ptrdiff_t src = s.srcStart;
-    const std::ptrdiff_t stepX = s.dstStepX;
-    for (int32_t row = 0; row < h; ++row) {
-        for (int32_t x = 0; x < w; ++x) {
-            blend(s.target + dst, srcPixels + src, s);
-            ++src;
-            dst += stepX;
-        }
-        dst += s.dstRowStep;
-        src += s.srcRowStep;
+    // The operators that whole screens and panels are drawn with go through
+    // a walk of their own, the operator inlined: a call a pixel cost more
+    // than the pixel.
+    if (blend == blendCopy565) {
+        walkBlit(
+            s, srcPixels, w, h, [](uint16_t* d, const uint16_t* p, const BlitState&) { *d = *p; }, CopyRow{});
+    } else if (blend == blendKey5551) {
+        walkBlit(
+            s, srcPixels, w, h,
+            [](uint16_t* d, const uint16_t* p, const BlitState& state) { blendKey5551(d, p, state); }, KeyRow{});
+    } else if (blend == blendAlpha4444) {
+        walkBlit(s, srcPixels, w, h,
+                 [](uint16_t* d, const uint16_t* p, const BlitState& state) { blendAlpha4444(d, p, state); });
+    } else {
+        walkBlit(s, srcPixels, w, h, blend);
     }
 }
 

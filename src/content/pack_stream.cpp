@@ -22,11 +22,6 @@ void packFree(voidpf, voidpf address) {
     base::hookFree(address);
 }
 
-// Bytes of the file not yet delivered, counting what waits in the buffer.
-int64_t rawBytesLeft(const RawFile& rf) {
-    return static_cast<int64_t>(rf.size) - rf.filePos + rf.bufferLeft;
-}
-
 // Refills the empty buffer at filePos. The read starts up to 31 bytes
 // early so that its length is a multiple of 32; those bytes are passed over.
 void refillRawFile(RawFile& rf) {
@@ -50,6 +45,17 @@ void refillRawFile(RawFile& rf) {
     }
     rf.bufferPos = back;
     rf.bufferLeft = static_cast<int32_t>(got) - back;
+}
+
+void dropAhead(PackStream& ps) {
+    ps.aheadNext = nullptr;
+    ps.aheadEnd = nullptr;
+}
+
+void freeAhead(PackStream& ps) {
+    dropAhead(ps);
+    base::hookFree(ps.ahead);
+    ps.ahead = nullptr;
 }
 
 uint32_t readLittleEndian(PackStream& ps, int32_t width) {
@@ -188,6 +194,12 @@ int32_t startPackInflate(PackStream& ps) {
         return 0;
     }
     ps.inflateActive = true;
+    ps.inflateSpent = false;
+    dropAhead(ps);
+    if (ps.ahead == nullptr) {
+        // Not cleared: every byte is made by inflate before it is read.
+        ps.ahead = static_cast<uint8_t*>(base::allocHooks().allocate(PackStream::kAheadSize));
+    }
     ps.position = 0;
     for (uint32_t& word : ps.headerWords) {
         uint8_t bytes[4] = {};
@@ -202,61 +214,132 @@ void endPackInflate(PackStream& ps) {
         inflateEnd(&ps.zlib);
         ps.inflateActive = false;
     }
+    dropAhead(ps);
 }
 
 void detachPackFile(PackStream& ps) {
     endPackInflate(ps);
+    freeAhead(ps);
     ps.file = nullptr;
 }
 
-int32_t readPack(PackStream& ps, void* dst, int32_t n) {
-    if (n == 0) {
-        return kPackOk;
+PackStream::~PackStream() {
+    base::hookFree(ahead);
+}
+
+namespace {
+
+// Runs inflate into out until room bytes are made, the stream ends, or it
+// cannot go on (damage, or the file used up); the bytes made.
+uint32_t inflateInto(PackStream& ps, uint8_t* out, uint32_t room) {
+    if (ps.inflateSpent) {
+        return 0;
     }
-    if (n < 0 || !ps.inflateActive || ps.file == nullptr) {
-        return kPackFailed;
-    }
-    ps.zlib.next_out = static_cast<Bytef*>(dst);
-    ps.zlib.avail_out = static_cast<uInt>(n);
+    ps.zlib.next_out = out;
+    ps.zlib.avail_out = room;
     while (ps.zlib.avail_out > 0) {
         if (ps.zlib.avail_in == 0) {
-            const int64_t want = std::min<int64_t>(PackStream::kChunkSize, rawBytesLeft(*ps.file));
-            const int32_t got = want > 0 ? readRawFile(*ps.file, ps.input.data(), static_cast<int32_t>(want)) : 0;
+            // The file's buffered bytes go to inflate where they lie, with
+            // no copy; the file counts them as delivered at once.
+            RawFile& rf = *ps.file;
+            if (rf.bufferLeft == 0) {
+                refillRawFile(rf);
+            }
             // With the file used up, inflate still goes on: a copy that its
             // last bytes asked for may not have fitted the output before, and
             // the same bytes must come out whatever the pieces they are read in.
-            if (got > 0) {
-                ps.zlib.next_in = ps.input.data();
-                ps.zlib.avail_in = static_cast<uInt>(got);
+            if (rf.bufferLeft > 0) {
+                ps.zlib.next_in = rf.buffer + rf.bufferPos;
+                ps.zlib.avail_in = static_cast<uInt>(rf.bufferLeft);
+                rf.bufferPos += rf.bufferLeft;
+                rf.bufferLeft = 0;
             }
         }
         const uInt inBefore = ps.zlib.avail_in;
         const uInt outBefore = ps.zlib.avail_out;
         const int result = inflate(&ps.zlib, Z_NO_FLUSH);
         // bounded: a stream that ends early, is damaged or stops moving ends
-        // the read instead of asking for input forever
+        // the reads instead of asking for input forever
         if (result == Z_STREAM_END) {
-            if (ps.zlib.avail_out > 0) {
-                return kPackFailed;
-            }
-        } else if (result != Z_OK && result != Z_BUF_ERROR) {
-            return kPackFailed;
-        } else if (ps.zlib.avail_in == inBefore && ps.zlib.avail_out == outBefore) {
-            return kPackFailed;
+            break;
         }
+        if ((result != Z_OK && result != Z_BUF_ERROR) ||
+            (ps.zlib.avail_in == inBefore && ps.zlib.avail_out == outBefore)) {
+            ps.inflateSpent = true;
+            break;
+        }
+    }
+    return room - ps.zlib.avail_out;
+}
+
+// Delivers n bytes to out (null: passes over them): from the bytes made
+// ahead, then straight from inflate for a read of a chunk or more, else
+// through a new chunk made ahead. False when the data ends first.
+bool deliver(PackStream& ps, uint8_t* out, uint32_t n) {
+    while (n > 0) {
+        const auto left = static_cast<uint32_t>(ps.aheadEnd - ps.aheadNext);
+        if (left > 0) {
+            const uint32_t take = std::min(n, left);
+            if (out != nullptr) {
+                std::memcpy(out, ps.aheadNext, take);
+                out += take;
+            }
+            ps.aheadNext += take;
+            n -= take;
+            continue;
+        }
+        if (ps.ahead == nullptr || (out != nullptr && n >= static_cast<uint32_t>(PackStream::kAheadSize))) {
+            if (out != nullptr) {
+                return inflateInto(ps, out, n) == n;
+            }
+            // A skip without the bytes made ahead goes through the stack.
+            uint8_t scratch[4096];
+            const uint32_t step = std::min<uint32_t>(n, sizeof scratch);
+            if (inflateInto(ps, scratch, step) != step) {
+                return false;
+            }
+            n -= step;
+            continue;
+        }
+        const uint32_t made = inflateInto(ps, ps.ahead, PackStream::kAheadSize);
+        if (made == 0) {
+            return false;
+        }
+        ps.aheadNext = ps.ahead;
+        ps.aheadEnd = ps.ahead + made;
+    }
+    return true;
+}
+
+bool readyToRead(const PackStream& ps, int32_t n) {
+    return n >= 0 && ps.inflateActive && ps.file != nullptr;
+}
+
+}  // namespace
+
+namespace detail {
+
+int32_t readPackFurther(PackStream& ps, void* dst, int32_t n) {
+    if (n == 0) {
+        return kPackOk;
+    }
+    if (!readyToRead(ps, n) || !deliver(ps, static_cast<uint8_t*>(dst), static_cast<uint32_t>(n))) {
+        return kPackFailed;
     }
     ps.position += static_cast<uint32_t>(n);
     return kPackOk;
 }
 
+}  // namespace detail
+
 int32_t skipPack(PackStream& ps, int32_t n) {
-    while (n > 0) {
-        const int32_t step = std::min(n, PackStream::kChunkSize);
-        if (readPack(ps, ps.skipBuffer.data(), step) != kPackOk) {
-            return kPackFailed;
-        }
-        n -= step;
+    if (n <= 0) {
+        return kPackOk;
     }
+    if (!readyToRead(ps, n) || !deliver(ps, nullptr, static_cast<uint32_t>(n))) {
+        return kPackFailed;
+    }
+    ps.position += static_cast<uint32_t>(n);
     return kPackOk;
 }
 
@@ -285,13 +368,10 @@ int32_t seekPack(PackStream& ps, uint32_t target) {
     if (target < ps.position && rewindPack(ps) != kPackOk) {
         return kPackFailed;
     }
-    while (ps.position < target) {
-        const uint32_t step = std::min<uint32_t>(target - ps.position, PackStream::kChunkSize);
-        if (readPack(ps, ps.skipBuffer.data(), static_cast<int32_t>(step)) != kPackOk) {
-            return kPackFailed;
-        }
-    }
-    return kPackOk;
+    return skipPack(ps, static_cast<int32_t>(std::min<uint32_t>(target - ps.position, INT32_MAX))) == kPackOk &&
+                   ps.position == target
+               ? kPackOk
+               : kPackFailed;
 }
 
 void releasePack(PackStream& ps) {
@@ -300,6 +380,7 @@ void releasePack(PackStream& ps) {
     }
     closeRawFileRef(ps.file);
     endPackInflate(ps);
+    freeAhead(ps);
 }
 
 void closePack(PackStream*& ps) {

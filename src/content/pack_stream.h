@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/alloc_hooks.h"
@@ -51,15 +52,32 @@ void closeRawFileRef(RawFile*& rf);
 // One open pack. Also lives on the stack, around a file shared by several
 // streams (the entries of "textureslib2.bar").
 struct PackStream : base::HookAllocated {
-    static constexpr int32_t kChunkSize = 10240;
+    // What inflate makes ahead at a time: large, since each call of it
+    // copies what it made (up to 32 KiB) into its window as well.
+    static constexpr int32_t kAheadSize = 262144;
+
+    PackStream() = default;
+    PackStream(const PackStream&) = delete;
+    PackStream& operator=(const PackStream&) = delete;
+    ~PackStream();
 
     uint32_t position = 0;                  // decompressed bytes delivered since the start
     std::array<uint32_t, 2> headerWords{};  // read with every start, never interpreted
     bool inflateActive = false;
+    // Set once inflate has reported damage or stopped moving: the bytes it
+    // gave before that are still delivered, nothing after them.
+    bool inflateSpent = false;
+    // Its input is read straight out of the file's buffer.
     z_stream zlib{};
-    std::array<uint8_t, kChunkSize> input{};
-    std::array<uint8_t, kChunkSize> skipBuffer{};
-    RawFile* file = nullptr;  // owned unless detached
+    // Decompressed bytes made ahead of the reads: a loader reads a few bytes
+    // at a time, and one call of inflate for each of them costs several
+    // times what the bytes do. Skips pass over them too. kAheadSize bytes
+    // through the hooks, taken when inflate starts and kept until the file
+    // goes; without them (memory short) inflate writes into each read.
+    uint8_t* ahead = nullptr;
+    const uint8_t* aheadNext = nullptr;  // the next byte to deliver
+    const uint8_t* aheadEnd = nullptr;   // the end of the bytes made
+    RawFile* file = nullptr;             // owned unless detached
 };
 
 // Opens and starts a pack; null when the file is missing, memory is short
@@ -71,10 +89,42 @@ void endPackInflate(PackStream& ps);
 // Ends inflate and forgets the file without closing it (its owner keeps it).
 void detachPackFile(PackStream& ps);
 
+namespace detail {
+// readPack beyond the bytes made ahead, and reads of more than a few bytes.
+int32_t readPackFurther(PackStream& ps, void* dst, int32_t n);
+
+// Copies 1 to 16 bytes in at most two moves of a fixed width (which may
+// overlap), where a call of memcpy would cost more than the bytes.
+inline void copyFew(uint8_t* dst, const uint8_t* src, uint32_t n) {
+    if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(dst, src, 2);
+        std::memcpy(dst + n - 2, src + n - 2, 2);
+    } else {
+        *dst = *src;
+    }
+}
+}  // namespace detail
+
 // 0 when n decompressed bytes were copied to dst (position advances by n);
 // -1 when the data ends, is damaged or the stream is not started
 // (position unchanged). n = 0 answers 0 at once.
-int32_t readPack(PackStream& ps, void* dst, int32_t n);
+inline int32_t readPack(PackStream& ps, void* dst, int32_t n) {
+    // A few bytes made ahead are copied here, without a call.
+    const auto wanted = static_cast<uint32_t>(n);
+    if (wanted - 1 < 16 && wanted <= static_cast<uintptr_t>(ps.aheadEnd - ps.aheadNext)) {
+        detail::copyFew(static_cast<uint8_t*>(dst), ps.aheadNext, wanted);
+        ps.aheadNext += wanted;
+        ps.position += wanted;
+        return kPackOk;
+    }
+    return detail::readPackFurther(ps, dst, n);
+}
 // 0 when n bytes were passed over, -1 when the data ended first.
 int32_t skipPack(PackStream& ps, int32_t n);
 // Little-endian values; 0 when the data has no more to give.

@@ -156,6 +156,26 @@ TEST_F(BlitTest, EveryOperatorWithEveryMirrorAndClipMatchesTheOracle) {
     }
 }
 
+TEST_F(BlitTest, ABlitFromTheTargetOntoItselfGoesPixelByPixel) {
+    // Rows whose source and destination overlap take each pixel in turn, a
+    // pixel written early read again as a later one's source.
+    for (const int format : {0, 1}) {
+        for (const int shift : {-3, 3, 9}) {
+            const std::vector<uint16_t> before = target;
+            std::vector<uint16_t> want = before;
+            for (int y = 0; y < 5; ++y) {
+                for (int x = 0; x < 20; ++x) {
+                    uint16_t& d = want[static_cast<size_t>(2 + y) * kTargetW + 10 + shift + x];
+                    d = oracle(format, d, want[static_cast<size_t>(2 + y) * kTargetW + 10 + x], content::blitState());
+                }
+            }
+            content::blitWithBlend(format, 10 + shift, 2, 0, target.data(), kTargetW, kTargetH, 10, 2, 20, 5);
+            EXPECT_EQ(target, want) << "operator " << format << " shifted " << shift;
+            target = before;
+        }
+    }
+}
+
 TEST_F(BlitTest, MirroredBlitCutOnTheLeftKeepsTheSourceThatLandsInside) {
     std::vector<uint16_t> strip(20);
     for (int i = 0; i < 20; ++i) {

@@ -22,8 +22,8 @@ using packbuild::Bytes;
 using testing_support::readBytes;
 using testing_support::writeBytes;
 
-// Bytes that do not compress, so that the compressed file outgrows both the
-// 64 KB file buffer and the 10240-byte input chunks.
+// Bytes that do not compress, so that the compressed file outgrows the 64 KB
+// file buffer that inflate reads from.
 Bytes noise(size_t size, uint32_t seed = 1) {
     Bytes out(size);
     for (uint8_t& b : out) {
@@ -50,7 +50,10 @@ protected:
 };
 
 TEST_F(PackStreamTest, RoundTripInPiecesOfEverySize) {
-    for (const size_t size : {size_t{1}, size_t{100}, size_t{150000}}) {
+    // The largest outgrows the bytes made ahead twice over; its pieces
+    // cross their end, take them in copies of up to 16 bytes and beyond,
+    // and go around them in reads longer than they are.
+    for (const size_t size : {size_t{1}, size_t{100}, size_t{150000}, size_t{3 * PackStream::kAheadSize + 5}}) {
         const Bytes data = noise(size);
         PackStream* ps = openWith(data);
         ASSERT_NE(ps, nullptr);
@@ -58,7 +61,7 @@ TEST_F(PackStreamTest, RoundTripInPiecesOfEverySize) {
         EXPECT_EQ(ps->headerWords[1], 0x55667788u);
         Bytes got(size);
         size_t at = 0;
-        const int32_t pieces[] = {1, 3, 4096, 10240, 10241, 65537};
+        const int32_t pieces[] = {1, 3, 16, 17, 4096, 10240, 10241, 65537, PackStream::kAheadSize + 1, 8};
         for (size_t i = 0; at < size; ++i) {
             const int32_t n = std::min<int32_t>(pieces[i % std::size(pieces)], static_cast<int32_t>(size - at));
             ASSERT_EQ(content::readPack(*ps, got.data() + at, n), 0) << "size " << size << " at " << at;

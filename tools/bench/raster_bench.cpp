@@ -1,15 +1,20 @@
-// One fixed 3D scene drawn into a 400 by 240 frame by our renderer and by
-// Mesa's off-screen OpenGL in the same run: a textured floor receding to the
-// far limit (perspective mapping) and rows of textured boxes on it (affine
-// mapping), depth-tested, about 3500 triangles. Prints our time per frame
-// beside Mesa's with all its llvmpipe threads and with one (a second run of
-// this program, since llvmpipe reads LP_NUM_THREADS once a process), and
-// the ratios. `--frames=N` draws N frames of ours alone and prints a hash of
-// the frame's colour and depth values: what scripts/raster_instructions.sh
-// counts under callgrind.
+// Two fixed 3D scenes drawn into a 400 by 240 frame by our renderer and by
+// Mesa's off-screen OpenGL in the same run. "boxes": a textured floor
+// receding to the far limit (perspective mapping) and rows of textured
+// boxes on it (affine mapping), depth-tested, about 3500 triangles.
+// "hills": many small triangles, 4800 submitted: a ground of hills rising
+// toward the horizon and 150 stones scattered over it, most of them far
+// enough to be smaller than a pixel, all perspective-mapped with one 64 by 64
+// texture of 38 colours, back faces culled, depth test LESS. Prints our time
+// per frame beside Mesa's with all its llvmpipe threads and with one (a
+// second run of this program, since llvmpipe reads LP_NUM_THREADS once a
+// process), and the ratios. `--frames=N [--scene=hills]` draws N frames of
+// ours alone and prints a hash of the frame's colour and depth values: what
+// scripts/raster_instructions.sh counts under callgrind.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,19 +105,88 @@ Mesh boxMesh() {
     return m;
 }
 
+// The ground's height at (x, z): hills that grow with the distance, so that
+// far ones still hide what lies behind them.
+float hillHeight(float x, float z) {
+    const float hills = std::sin(x / 4000.0f) * std::cos(z / 4000.0f) + 0.5f * std::sin((x + z) / 1480.0f);
+    return 150.0f * hills * std::pow(-z / 2000.0f, 0.6f);
+}
+
+// 60 by 30 quads of ground from beyond the near limit to about two thirds
+// of the far one, each row wider as the view widens and rising toward the
+// horizon (so that it covers four fifths of the frame); then 150 stones of
+// eight faces, placed on the ground by a fixed sequence, nearly all of them
+// far. Texture coordinates: half a texture a ground quad, one a stone.
+Mesh hillsMesh() {
+    Mesh m;
+    constexpr int32_t columns = 60, rows = 30;
+    for (int32_t r = 0; r <= rows; ++r) {
+        const float z = -1100.0f - 15.0f * static_cast<float>(r * r * r);
+        for (int32_t c = 0; c <= columns; ++c) {
+            const float x = static_cast<float>(c - columns / 2) * 1.02f * 0.855f * -z / (columns / 2);
+            m.add(x, -1100.0f + hillHeight(x, z) - 0.33f * z, z, static_cast<float>(c) / 2, static_cast<float>(r) / 2);
+        }
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            const auto i = static_cast<uint16_t>(r * (columns + 1) + c);
+            const auto beyond = static_cast<uint16_t>(i + columns + 1);
+            m.indices.insert(m.indices.end(), {i, beyond, static_cast<uint16_t>(beyond + 1), i,
+                                               static_cast<uint16_t>(beyond + 1), static_cast<uint16_t>(i + 1)});
+        }
+    }
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed) / 4294967296.0f;
+    };
+    const float farthest = 1100.0f + 15.0f * rows * rows * rows;
+    for (int32_t k = 0; k < 150; ++k) {
+        const float depth = 1100.0f + (farthest - 1100.0f) * std::pow(next(), 0.5f);
+        const float z = -depth;
+        const float x = (next() * 2 - 1) * 0.8f * 0.855f * depth;
+        const float y = -1100.0f + hillHeight(x, z) + 0.33f * depth;
+        const float s = 60.0f * (0.6f + 0.8f * next());
+        const uint16_t around[4] = {m.add(x + s, y, z, 0, 1), m.add(x, y, z - s, 1, 1), m.add(x - s, y, z, 0, 1),
+                                    m.add(x, y, z + s, 1, 1)};
+        const uint16_t top = m.add(x, y + 1.5f * s, z, 0.5f, 0);
+        const uint16_t bottom = m.add(x, y - 0.5f * s, z, 0.5f, 0);
+        for (int32_t i = 0; i < 4; ++i) {
+            const uint16_t a = around[i], b = around[(i + 1) % 4];
+            m.indices.insert(m.indices.end(), {a, b, top, b, a, bottom});
+        }
+    }
+    return m;
+}
+
+constexpr int32_t kHillsColours = 38;
+
 struct Scene {
     Mesh floor = floorMesh();
     Mesh boxes = boxMesh();
+    Mesh hills = hillsMesh();
     std::vector<uint8_t> indices;
     std::vector<uint16_t> palette;
+    // The hills' texture: grass and earth in 38 colours, none of them white.
+    std::vector<uint8_t> hillsIndices;
+    std::vector<uint16_t> hillsPalette;
 
-    Scene() : indices(kTextureSize * kTextureSize), palette(256) {
+    Scene()
+        : indices(kTextureSize * kTextureSize),
+          palette(256),
+          hillsIndices(kTextureSize * kTextureSize),
+          hillsPalette(kHillsColours) {
         for (int32_t i = 0; i < kTextureSize * kTextureSize; ++i) {
             const int32_t x = i % kTextureSize, y = i / kTextureSize;
             indices[i] = static_cast<uint8_t>(((x / 8 + y / 8) % 2) * 128 + (x * 3 + y) % 128);
+            hillsIndices[i] = static_cast<uint8_t>((x * 7 + y * 13 + (x * y) % 11 + (x / 16) * 5) % kHillsColours);
         }
         for (int32_t i = 0; i < 256; ++i) {
             palette[i] = static_cast<uint16_t>((i * 2654435761u) >> 16);
+        }
+        for (int32_t i = 0; i < kHillsColours; ++i) {
+            const int32_t red = 4 + (i * 5) % 20, green = 16 + (i * 11) % 40, blue = 2 + (i * 3) % 10;
+            hillsPalette[i] = static_cast<uint16_t>(red << 11 | green << 5 | blue);
         }
     }
     size_t triangles() const { return (floor.indices.size() + boxes.indices.size()) / 3; }
@@ -154,11 +228,18 @@ void drawOurs(render::RenderContext& c, const Mesh& mesh, const OurArrays& array
     render::drawIndexedTriangles(c, static_cast<uint32_t>(mesh.indices.size()), mesh.indices.data());
 }
 
-// Our renderer set up over the scene with the texture uploaded, drawing
-// whole frames into its own 400 by 240 pixels.
+enum class SceneKind { kBoxes, kHills };
+
+// Our renderer set up over a scene with its texture uploaded, drawing whole
+// frames into its own 400 by 240 pixels.
 class OurRenderer {
 public:
-    OurRenderer() : pixels_(kWidth * kHeight), floor_(scene().floor), boxes_(scene().boxes), palette_(scene().palette) {
+    explicit OurRenderer(SceneKind kind)
+        : pixels_(kWidth * kHeight),
+          floor_(scene().floor),
+          boxes_(scene().boxes),
+          hills_(scene().hills),
+          palette_(kind == SceneKind::kBoxes ? scene().palette : scene().hillsPalette) {
         const Scene& s = scene();
         scene::createEngine3D();
         context_ = render::createRenderContext();
@@ -170,11 +251,16 @@ public:
         uint32_t name = 0;
         render::genTextures(c, 1, &name);
         render::bindTexture(c, render::kGlTexture2D, name);
-        render::uploadTexturePaletted(*c.boundTexture, render::kGlUnsignedShort565, kTextureSize, kTextureSize,
-                                      s.indices.data(), palette_.data(), s.palette.data(), 256);
+        if (kind == SceneKind::kBoxes) {
+            render::uploadTexturePaletted(*c.boundTexture, render::kGlUnsignedShort565, kTextureSize, kTextureSize,
+                                          s.indices.data(), palette_.data(), s.palette.data(), 256);
+        } else {
+            render::uploadTexturePaletted(*c.boundTexture, render::kGlUnsignedShort565, kTextureSize, kTextureSize,
+                                          s.hillsIndices.data(), palette_.data(), s.hillsPalette.data(), kHillsColours);
+        }
         c.texture2DEnabled = 1;
         c.depthTestEnabled = 1;
-        c.depthFunc = render::kGlLequal;
+        c.depthFunc = kind == SceneKind::kBoxes ? render::kGlLequal : render::kGlLess;
         c.clearColour = {255, 255, 255};
     }
     ~OurRenderer() {
@@ -186,13 +272,20 @@ public:
     OurRenderer(const OurRenderer&) = delete;
     OurRenderer& operator=(const OurRenderer&) = delete;
 
+    template <SceneKind Kind>
     void frame() {
         render::RenderContext& c = *context_;
         render::clearBuffers(c, render::kGlColorBufferBit | render::kGlDepthBufferBit);
-        c.perspectiveCorrection = 1;
-        drawOurs(c, scene().floor, floor_);
-        c.perspectiveCorrection = 0;
-        drawOurs(c, scene().boxes, boxes_);
+        if constexpr (Kind == SceneKind::kBoxes) {
+            c.perspectiveCorrection = 1;
+            drawOurs(c, scene().floor, floor_);
+            c.perspectiveCorrection = 0;
+            drawOurs(c, scene().boxes, boxes_);
+        } else {
+            c.perspectiveCorrection = 1;
+            c.cullEnabled = 1;
+            drawOurs(c, scene().hills, hills_);
+        }
         render::flushDepthBuckets(c);
         render::resetDepthBuckets(c);
     }
@@ -201,22 +294,33 @@ public:
 
 private:
     std::vector<uint16_t> pixels_;
-    const OurArrays floor_, boxes_;
+    const OurArrays floor_, boxes_, hills_;
     std::vector<uint16_t> palette_;  // the texture's, rewritten by tinting
     std::unique_ptr<render::WindowSurface> surface_;
     render::RenderContext* context_ = nullptr;
 };
 
 void BM_OurRendererFrame(benchmark::State& state) {
-    OurRenderer ours;
+    OurRenderer ours(SceneKind::kBoxes);
     for (auto _ : state) {
-        ours.frame();
+        ours.frame<SceneKind::kBoxes>();
         benchmark::DoNotOptimize(ours.pixels());
     }
     state.counters["triangles"] = static_cast<double>(scene().triangles());
     state.counters["pixelsDrawn"] = static_cast<double>(drawnPixels(ours.pixels(), 0xFFFF));
 }
 BENCHMARK(BM_OurRendererFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
+void BM_OurHillsFrame(benchmark::State& state) {
+    OurRenderer ours(SceneKind::kHills);
+    for (auto _ : state) {
+        ours.frame<SceneKind::kHills>();
+        benchmark::DoNotOptimize(ours.pixels());
+    }
+    state.counters["triangles"] = static_cast<double>(scene().hills.indices.size() / 3);
+    state.counters["pixelsDrawn"] = static_cast<double>(drawnPixels(ours.pixels(), 0xFFFF));
+}
+BENCHMARK(BM_OurHillsFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
 // Mesa: the same meshes in buffer objects, projected by a frustum of the
 // same focal length and limits, nearest filtering, depth-tested.
@@ -245,10 +349,33 @@ struct GlMesh {
     }
 };
 
-void BM_MesaFrame(benchmark::State& state) {
+// What a frame of Mesa's draws in each fragment: the count of fragments
+// each pixel got (depth test off, the stencil counting), as pixels covered
+// and fragments over pixels covered.
+void countFragments(benchmark::State& state, const GlMesh& mesh) {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    mesh.draw();
+    glFinish();
+    std::vector<uint8_t> counts(kWidth * kHeight);
+    glReadPixels(0, 0, kWidth, kHeight, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, counts.data());
+    double covered = 0, fragments = 0;
+    for (const uint8_t n : counts) {
+        covered += n != 0;
+        fragments += n;
+    }
+    state.counters["pixelsCovered"] = covered;
+    state.counters["overdraw"] = covered > 0 ? fragments / covered : 0;
+}
+
+void mesaFrames(benchmark::State& state, SceneKind kind) {
     const Scene& s = scene();
     std::vector<uint16_t> pixels(kWidth * kHeight);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGB_565, 24, 0, 0, nullptr);
+    const GLint stencilBits = kind == SceneKind::kHills ? 8 : 0;
+    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGB_565, 24, stencilBits, 0, nullptr);
     if (context == nullptr || !OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_SHORT_5_6_5, kWidth, kHeight)) {
         state.SkipWithError("no off-screen GL context");
         return;
@@ -261,9 +388,12 @@ void BM_MesaFrame(benchmark::State& state) {
               nearDepth, farDepth);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    const bool boxes = kind == SceneKind::kBoxes;
+    const std::vector<uint8_t>& indices = boxes ? s.indices : s.hillsIndices;
+    const std::vector<uint16_t>& palette = boxes ? s.palette : s.hillsPalette;
     std::vector<uint16_t> texels(kTextureSize * kTextureSize);
     for (size_t i = 0; i < texels.size(); ++i) {
-        texels[i] = s.palette[s.indices[i]];
+        texels[i] = palette[indices[i]];
     }
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -275,31 +405,55 @@ void BM_MesaFrame(benchmark::State& state) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDepthFunc(boxes ? GL_LEQUAL : GL_LESS);
+    if (!boxes) {
+        // Ours drops a triangle that runs anticlockwise down the screen.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+    }
     glDisable(GL_DITHER);
     glClearColor(1, 1, 1, 1);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     {
-        const GlMesh floor(s.floor), boxes(s.boxes);
+        const GlMesh floor(s.floor), boxMeshes(s.boxes), hills(s.hills);
         for (auto _ : state) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            floor.draw();
-            boxes.draw();
+            if (boxes) {
+                floor.draw();
+                boxMeshes.draw();
+            } else {
+                hills.draw();
+            }
             glFinish();
         }
+        state.counters["triangles"] = static_cast<double>(boxes ? s.triangles() : s.hills.indices.size() / 3);
+        state.counters["pixelsDrawn"] = static_cast<double>(drawnPixels(pixels.data(), 0xFFFF));
+        if (!boxes) {
+            countFragments(state, hills);
+        }
     }
-    state.counters["triangles"] = static_cast<double>(s.triangles());
-    state.counters["pixelsDrawn"] = static_cast<double>(drawnPixels(pixels.data(), 0xFFFF));
     OSMesaDestroyContext(context);
+}
+
+void BM_MesaFrame(benchmark::State& state) {
+    mesaFrames(state, SceneKind::kBoxes);
 }
 BENCHMARK(BM_MesaFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
 
+void BM_MesaHillsFrame(benchmark::State& state) {
+    mesaFrames(state, SceneKind::kHills);
+}
+BENCHMARK(BM_MesaHillsFrame)->Unit(benchmark::kMicrosecond)->Apply(repeated);
+
 // The options of this program beside Google Benchmark's.
 struct Options {
-    long frames = -1;       // --frames=N: draw N frames of ours alone and print their hash
-    bool mesaOnly = false;  // --mesa-only: Mesa's frame alone, its time on the last line
-    std::string passedOn;   // the benchmark options a child run is given too
+    long frames = -1;                    // --frames=N: draw N frames of ours alone and print their hash
+    SceneKind kind = SceneKind::kBoxes;  // --scene=hills: ... of the hills
+    bool mesaOnly = false;               // --mesa-only: Mesa's frames alone, their times on lines of their own
+    std::string picture;                 // --picture=FILE: with --frames, the last frame as a PPM picture
+    std::string passedOn;                // the benchmark options a child run is given too
 };
 
 Options readOptions(int argc, char** argv) {
@@ -308,6 +462,10 @@ Options readOptions(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg.rfind("--frames=", 0) == 0) {
             o.frames = std::strtol(arg.c_str() + 9, nullptr, 10);
+        } else if (arg.rfind("--picture=", 0) == 0) {
+            o.picture = arg.substr(10);
+        } else if (arg == "--scene=hills") {
+            o.kind = SceneKind::kHills;
         } else if (arg == "--mesa-only") {
             o.mesaOnly = true;
         } else if (arg.rfind("--benchmark_", 0) == 0 && arg.rfind("--benchmark_filter", 0) != 0) {
@@ -329,10 +487,32 @@ uint64_t hashBytes(uint64_t h, const void* data, size_t bytes) {
 
 // For callgrind: N frames of ours and nothing else, so that two runs of
 // different N differ by exactly N frames' instructions.
-int drawFrames(long frames) {
-    OurRenderer ours;
+// The frame as a binary PPM, each RGB565 channel widened to eight bits.
+void writePicture(const std::string& file, const uint16_t* pixels) {
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+        std::perror(file.c_str());
+        return;
+    }
+    std::fprintf(out, "P6\n%d %d\n255\n", kWidth, kHeight);
+    for (int32_t i = 0; i < kWidth * kHeight; ++i) {
+        const uint16_t p = pixels[i];
+        const uint8_t rgb[3] = {static_cast<uint8_t>((p >> 11) * 255 / 31),
+                                static_cast<uint8_t>(((p >> 5) & 63) * 255 / 63),
+                                static_cast<uint8_t>((p & 31) * 255 / 31)};
+        std::fwrite(rgb, 1, 3, out);
+    }
+    std::fclose(out);
+}
+
+template <SceneKind Kind>
+int drawFrames(long frames, const std::string& picture) {
+    OurRenderer ours(Kind);
     for (long i = 0; i < frames; ++i) {
-        ours.frame();
+        ours.frame<Kind>();
+    }
+    if (!picture.empty()) {
+        writePicture(picture, ours.pixels());
     }
     uint64_t h = hashBytes(0xCBF29CE484222325u, ours.pixels(), kWidth * kHeight * sizeof(uint16_t));
     h = hashBytes(h, ours.depth(), kWidth * kHeight * sizeof(uint32_t));
@@ -340,32 +520,43 @@ int drawFrames(long frames) {
     return 0;
 }
 
-// Mesa's frame with one llvmpipe thread: llvmpipe reads LP_NUM_THREADS once
-// a process, so this program runs itself again for it. Returns microseconds
-// a frame, or a negative value when the child gave none.
-double mesaOneThread(const Options& options) {
+// Mesa's frames with one llvmpipe thread: llvmpipe reads LP_NUM_THREADS once
+// a process, so this program runs itself again for it. Gives microseconds a
+// frame of each scene, negative where the child gave none.
+void mesaOneThread(const Options& options, double& boxes, double& hills) {
+    boxes = hills = -1;
     std::error_code error;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
     if (error) {
-        return -1;
+        return;
     }
     const std::string command = "LP_NUM_THREADS=1 '" + self + "' --mesa-only" + options.passedOn;
     std::printf("\nMesa with one llvmpipe thread (LP_NUM_THREADS=1):\n");
     std::fflush(stdout);
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr) {
-        return -1;
+        return;
     }
-    double microseconds = -1;
     char line[512];
     while (std::fgets(line, sizeof line, child) != nullptr) {
-        const char* result = std::strstr(line, "mesa frame us ");
-        if (result == nullptr || std::sscanf(result, "mesa frame us %lf", &microseconds) != 1) {
+        const char* boxesResult = std::strstr(line, "mesa frame us ");
+        const char* hillsResult = std::strstr(line, "mesa hills frame us ");
+        if ((boxesResult == nullptr || std::sscanf(boxesResult, "mesa frame us %lf", &boxes) != 1) &&
+            (hillsResult == nullptr || std::sscanf(hillsResult, "mesa hills frame us %lf", &hills) != 1)) {
             std::fputs(line, stdout);
         }
     }
     pclose(child);
-    return microseconds;
+}
+
+void printRatios(const char* scene, double ours, double mesa, double mesaOne) {
+    std::printf("\n%s, per frame (the fastest of nine runs): ours %.1f us\n", scene, ours);
+    if (mesa > 0) {
+        std::printf("  Mesa, all threads: %.1f us; Mesa / ours = %.2f\n", mesa, mesa / ours);
+    }
+    if (mesaOne > 0) {
+        std::printf("  Mesa, one thread:  %.1f us; Mesa / ours = %.2f\n", mesaOne, mesaOne / ours);
+    }
 }
 
 }  // namespace
@@ -373,15 +564,19 @@ double mesaOneThread(const Options& options) {
 int main(int argc, char** argv) {
     const Options options = readOptions(argc, argv);
     if (options.frames >= 0) {
-        return drawFrames(options.frames);
+        return options.kind == SceneKind::kBoxes ? drawFrames<SceneKind::kBoxes>(options.frames, options.picture)
+                                                 : drawFrames<SceneKind::kHills>(options.frames, options.picture);
     }
     benchmark::Initialize(&argc, argv);
     bench::RunTimes times;
     if (options.mesaOnly) {
-        benchmark::RunSpecifiedBenchmarks(&times, "^BM_MesaFrame");
+        benchmark::RunSpecifiedBenchmarks(&times, "^BM_Mesa");
         double mesa = 0;
         if (times.find("BM_MesaFrame", mesa)) {
             std::printf("mesa frame us %f\n", mesa);
+        }
+        if (times.find("BM_MesaHillsFrame", mesa)) {
+            std::printf("mesa hills frame us %f\n", mesa);
         }
         benchmark::Shutdown();
         return 0;
@@ -390,17 +585,17 @@ int main(int argc, char** argv) {
     std::printf("Mesa with %s llvmpipe threads (LP_NUM_THREADS %s):\n", threads ? threads : "all its",
                 threads ? threads : "unset");
     benchmark::RunSpecifiedBenchmarks(&times);
-    const double mesaOne = mesaOneThread(options);
-    double ours = 0;
-    double mesa = 0;
+    double boxesOne = -1, hillsOne = -1;
+    mesaOneThread(options, boxesOne, hillsOne);
+    double ours = 0, mesa = -1;
     if (times.find("BM_OurRendererFrame", ours)) {
-        std::printf("\nper frame (the fastest of nine runs): ours %.1f us\n", ours);
-        if (times.find("BM_MesaFrame", mesa)) {
-            std::printf("  Mesa, all threads: %.1f us; Mesa / ours = %.2f\n", mesa, mesa / ours);
-        }
-        if (mesaOne > 0) {
-            std::printf("  Mesa, one thread:  %.1f us; Mesa / ours = %.2f\n", mesaOne, mesaOne / ours);
-        }
+        times.find("BM_MesaFrame", mesa);
+        printRatios("boxes", ours, mesa, boxesOne);
+    }
+    mesa = -1;
+    if (times.find("BM_OurHillsFrame", ours)) {
+        times.find("BM_MesaHillsFrame", mesa);
+        printRatios("hills", ours, mesa, hillsOne);
     }
     benchmark::Shutdown();
     return 0;
